@@ -38,6 +38,11 @@ configure_file(packaging/copyright.in ${doc_dir}/doc/copyright @ONLY)
 add_custom_target(package_docs ALL DEPENDS ${docs_made})
 install(FILES ${doc_dir}/doc/copyright ${doc_dir}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/spirelo)
+# The README and its reference keep the tree's layout, so their links between each other hold.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/spirelo)
+install(DIRECTORY doc/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/spirelo/doc
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+install(FILES bench/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/spirelo/bench)
 
 set(CPACK_PACKAGE_NAME spirelo)
 set(CPACK_PACKAGE_VERSION ${SPIRELO_VERSION})

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace spirelo::test;
@@ -127,6 +128,20 @@ TEST_F(Package, HoldsCopyrightAndChangelogOfTheDebianForm) {
         << changelog.text;
 }
 
+TEST_F(Package, HoldsTheReadmeAndItsReferenceInTheTreesLayout) {
+    // Laid out as in the tree, so the documents' links to each other hold where they are installed.
+    std::vector<std::string> docs = {"README.md", "bench/README.md"};
+    for (const auto& e : fs::directory_iterator(SPIRELO_SOURCE_DIR "/doc"))
+        if (e.path().extension() == ".md" || e.path().extension() == ".png")
+            docs.push_back("doc/" + e.path().filename().string());
+    ASSERT_GT(docs.size(), 3u);
+    for (const std::string& d : docs) {
+        const std::string installed = "usr/share/doc/spirelo/" + d;
+        EXPECT_NE(contents.find("./" + installed + "\n"), std::string::npos) << installed;
+        EXPECT_EQ(Slurp(Unpacked(installed)), Slurp(SPIRELO_SOURCE_DIR "/" + d)) << d;
+    }
+}
+
 TEST_F(Package, ManPagesRenderWithoutWarningsAndNameWhatTheProgramsRead) {
     struct Page {
         const char* name;
@@ -134,9 +149,9 @@ TEST_F(Package, ManPagesRenderWithoutWarningsAndNameWhatTheProgramsRead) {
     };
     const Page pages[] = {
         {"Spirelo", {"SPIRELO_USB", "SPIRELO_AUDIO", "SPIRELO_TIMING", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                     "Spirelo.ini", "twice.ini", "SIGHUP"}},
-        {"Glimmora", {"XDG_CONFIG_HOME", "Glimmora.ini", "Spirelo3Dwiev", "SIGHUP"}},
-        {"demo-show", {"XDG_CONFIG_HOME", "demo.trk"}},
+                     "Spirelo.ini", "twice.ini", "SIGHUP", "/usr/share/doc/spirelo/"}},
+        {"Glimmora", {"XDG_CONFIG_HOME", "Glimmora.ini", "Spirelo3Dwiev", "SIGHUP", "/usr/share/doc/spirelo/"}},
+        {"demo-show", {"XDG_CONFIG_HOME", "demo.trk", "/usr/share/doc/spirelo/"}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
