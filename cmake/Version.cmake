@@ -1,7 +1,7 @@
 # SPIRELO_VERSION: the project version, plus the commit count and short hash when built from a git
 # tree (0.1.0+git187.217c7ec), so a package built from a later commit sorts above an earlier one.
 # A tree without git takes the suffix from a `tree-version` file at its top (written by the
-# README's git archive command), else it is the plain project version.
+# git archive command in doc/install.md), else it is the plain project version.
 # SPIRELO_VERSION_DATE: the commit's date (RFC 2822), else the configure time, for the changelog.
 set(SPIRELO_VERSION "${PROJECT_VERSION}")
 set(SPIRELO_VERSION_COMMIT "")
