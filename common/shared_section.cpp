@@ -12,53 +12,130 @@ namespace spirelo {
 
 namespace {
 constexpr size_t kPage = 4096;
+
+bool IsFilePlace(const std::string& place) { return place.find('/', 1) != std::string::npos; }
 std::string ShmName(const std::string& name) { return name.empty() || name[0] != '/' ? "/" + name : name; }
+std::string Shown(const std::string& place) { return IsFilePlace(place) ? place : ShmName(place); }
+// Where the system keeps its sections, to look at what stands at a name without opening it.
+std::string PathOf(const std::string& place) { return IsFilePlace(place) ? place : "/dev/shm" + ShmName(place); }
+
+std::string Join(const std::vector<std::string>& parts, const char* between) {
+    std::string s;
+    for (const std::string& p : parts) s += (s.empty() ? "" : between) + p;
+    return s;
+}
+
+const char* Kind(mode_t mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISDIR(mode)) return "folder";
+    if (S_ISLNK(mode)) return "link";
+    if (S_ISFIFO(mode)) return "FIFO";
+    if (S_ISSOCK(mode)) return "socket";
+    return "device";
+}
+
+// Why what st describes is no section of the user's ("" when it is one). The owner is the
+// name's own, never a link's target's.
+std::string NotOurs(const struct stat& st) {
+    const std::string kind = Kind(st.st_mode);
+    if (st.st_uid != ::geteuid())
+        return "another user's" + (kind.empty() ? "" : " " + kind) + " (uid " + std::to_string(st.st_uid) + ")";
+    if (!kind.empty()) return "a " + kind + ", not a section";
+    // A second name for a file of the user's that is no section: written through, it would be lost.
+    if (st.st_nlink > 1) return "a file with more than one name, not a section";
+    return {};
+}
+
+// Opens the place without following a link at its name; a file's folder must be the user's own
+// and no link, so nobody else can have put anything in it. -1 with why when it cannot be opened.
+int OpenPlace(const std::string& place, bool create, std::string& why) {
+    // A FIFO at the name opens at once for reading and writing: nothing waits for its other end.
+    if (!IsFilePlace(place)) {
+        const int fd = ::shm_open(ShmName(place).c_str(), O_RDWR | (create ? O_CREAT : 0), 0600);
+        if (fd < 0) why = std::strerror(errno);
+        return fd;
+    }
+    const size_t slash = place.rfind('/');
+    const std::string folder = slash == 0 ? "/" : place.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        why = "its folder cannot be opened (" + std::string(std::strerror(errno)) + ")";
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(dir, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & S_IWOTH)) {
+        why = "its folder is not the user's own";
+        ::close(dir);
+        return -1;
+    }
+    const int fd = ::openat(dir, place.c_str() + slash + 1,
+                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0) why = std::strerror(errno);
+    ::close(dir);
+    return fd;
+}
+
+// Whether a writer's mark is on the user's own section at place; nothing is made or changed.
+bool WriterAt(const std::string& place) {
+    std::string why;
+    const int fd = OpenPlace(place, false, why);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool there = false;
+    if (::fstat(fd, &st) == 0 && NotOurs(st).empty()) {
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        there = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return there;
+}
+
+// "<place> is <what stands there>" for each of places before `upTo` that something not ours holds.
+std::vector<std::string> TakenBefore(const std::vector<std::string>& places, const std::string& upTo) {
+    std::vector<std::string> taken;
+    for (const std::string& p : places) {
+        if (p == upTo) break;
+        struct stat st{};
+        if (::lstat(PathOf(p).c_str(), &st) != 0) continue;
+        if (std::string why = NotOurs(st); !why.empty()) taken.push_back(Shown(p) + " is " + why);
+    }
+    return taken;
+}
 }  // namespace
 
 SharedSection::~SharedSection() { close(); }
 
-bool SharedSection::open(const std::string& name, size_t size, std::string* error, bool* heldByOther) {
+bool SharedSection::open(const std::string& place, size_t size, std::string* error) {
     close();
-    if (heldByOther) *heldByOther = false;
-    size_t want = size < kPage ? kPage : (size + kPage - 1) / kPage * kPage;
-    int fd = ::shm_open(ShmName(name).c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0) {
-        if (heldByOther) *heldByOther = errno == EACCES;   // there, and not ours to open
-        if (error) *error = std::strerror(errno);
+    const auto fail = [&](const std::string& why, int fd) {
+        if (error) *error = why;
+        if (fd >= 0) ::close(fd);
         return false;
+    };
+    size_t want = size < kPage ? kPage : (size + kPage - 1) / kPage * kPage;
+    std::string why;
+    const int fd = OpenPlace(place, true, why);
+    if (fd < 0) {
+        // Something that cannot be opened (a folder, a link, another user's file) says what it is.
+        struct stat st{};
+        if (::lstat(PathOf(place).c_str(), &st) == 0)
+            if (std::string not_ours = NotOurs(st); !not_ours.empty()) return fail(Shown(place) + " is " + not_ours, fd);
+        return fail(Shown(place) + ": " + why, fd);
     }
     struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        if (error) *error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    if (::fstat(fd, &st) != 0) return fail(Shown(place) + ": " + std::strerror(errno), fd);
     // A section made beforehand by someone else could be written, shrunk or read by them:
     // refused. One of ours keeps no looser mode than 0600, whoever made it first.
-    if (st.st_uid != ::geteuid()) {
-        if (heldByOther) *heldByOther = true;
-        if (error) *error = "the section /" + name + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-        ::close(fd);
-        return false;
-    }
-    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
-        if (error) *error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    if (std::string not_ours = NotOurs(st); !not_ours.empty()) return fail(Shown(place) + " is " + not_ours, fd);
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) return fail(Shown(place) + ": " + std::strerror(errno), fd);
     // Grown never shrunk: the other program may have made it larger.
-    if (static_cast<size_t>(st.st_size) < want && ::ftruncate(fd, static_cast<off_t>(want)) != 0) {
-        if (error) *error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    if (static_cast<size_t>(st.st_size) < want && ::ftruncate(fd, static_cast<off_t>(want)) != 0)
+        return fail(Shown(place) + ": " + std::strerror(errno), fd);
     size_t mapped = static_cast<size_t>(st.st_size) > want ? static_cast<size_t>(st.st_size) : want;
     void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        if (error) *error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
+    if (p == MAP_FAILED) return fail(Shown(place) + ": " + std::strerror(errno), fd);
     data_ = static_cast<uint8_t*>(p);
     size_ = mapped;
     fd_ = fd;
@@ -71,6 +148,24 @@ void SharedSection::close() {
     data_ = nullptr;
     size_ = 0;
     fd_ = -1;
+}
+
+// A shared lock of this open: readers look for it, and it ends with the open, however the
+// writer ends.
+bool SharedSection::markAsWritten() {
+    if (fd_ < 0) return false;
+    struct flock fl{};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+}
+
+bool SharedSection::writerThere() const {
+    if (fd_ < 0) return false;
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd_, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 size_t SharedSection::currentSize() const {
@@ -100,29 +195,80 @@ bool SharedSection::readText(std::string& out) const {
     return true;
 }
 
+void SharedSection::unlink(const std::string& place) {
+    if (IsFilePlace(place))
+        ::unlink(place.c_str());
+    else
+        ::shm_unlink(ShmName(place).c_str());
+}
+
 std::string OwnSectionName(const std::string& name) { return name + std::to_string(::geteuid()); }
 
-bool OpenOwnSection(SharedSection& s, const std::string& name, size_t size, std::string& used, std::string& note,
-                    std::string* error) {
+std::vector<std::string> SectionPlacesFor(const std::string& name, const std::vector<std::string>& folders) {
+    std::vector<std::string> places = {ShmName(name), ShmName(OwnSectionName(name))};
+    for (const std::string& f : folders)
+        if (!f.empty() && f[0] == '/') places.push_back(f + (f.back() == '/' ? "" : "/") + name);
+    return places;
+}
+
+bool OpenOwnSection(SharedSection& s, const std::string& name, size_t size, const SectionPlaces& places,
+                    SectionRole role, std::string& used, std::string& note, std::string* error) {
     note.clear();
-    used = name;
-    bool held = false;
-    std::string why;
-    if (s.open(name, size, &why, &held)) return true;
-    if (!held) {
-        if (error) *error = why;
+    used.clear();
+    // A reader goes where a writer is: the state of the names may have changed since it chose.
+    if (role == SectionRole::Reader) {
+        const std::vector<std::string> all = SectionPlacesFor(name, places.folders ? places.folders(false) : std::vector<std::string>{});
+        for (const std::string& place : all) {
+            if (!WriterAt(place) || !s.open(place, size)) continue;
+            used = Shown(place);
+            if (place != all.front()) {
+                const std::vector<std::string> taken = TakenBefore(all, place);
+                note = taken.empty() ? used + " is used, where its writer is" : Join(taken, ", ") + ", so " + used + " is used instead";
+            }
+            return true;
+        }
+    }
+    std::vector<std::string> passed;
+    const auto take = [&](const std::string& place) {
+        std::string why;
+        if (s.open(place, size, &why)) return true;
+        passed.push_back(why);
+        return false;
+    };
+    std::string place = ShmName(name);
+    bool opened = take(place) || take(place = ShmName(OwnSectionName(name)));
+    // Both names may have been guessed: the user's own folders, which nobody else can write.
+    if (!opened && places.folders)
+        for (const std::string& p : SectionPlacesFor(name, places.folders(true)))
+            if (IsFilePlace(p) && take(place = p)) {
+                opened = true;
+                break;
+            }
+    if (!opened) {
+        if (error) *error = Join(passed, "; ");
         return false;
     }
-    used = OwnSectionName(name);
-    if (!s.open(used, size, error)) return false;
-    // Where the system keeps its sections, for the holder's id (left out when it cannot be seen).
-    struct stat st{};
-    const std::string holder =
-        ::stat(("/dev/shm/" + name).c_str(), &st) == 0 ? " (uid " + std::to_string(st.st_uid) + ")" : "";
-    note = "/" + name + " is another user's" + holder + ", so /" + used + " is used instead";
+    used = Shown(place);
+    if (role == SectionRole::Writer) s.markAsWritten();
+    if (!passed.empty()) note = Join(passed, ", ") + ", so " + used + " is used instead";
     return true;
 }
 
-void SharedSection::unlink(const std::string& name) { ::shm_unlink(ShmName(name).c_str()); }
+bool FollowWriter(SharedSection& s, const std::string& name, size_t size, const SectionPlaces& places, std::string& used) {
+    if (s.isOpen() && s.writerThere()) return false;
+    for (const std::string& place : SectionPlacesFor(name, places.folders ? places.folders(false) : std::vector<std::string>{})) {
+        if (s.isOpen() && Shown(place) == used) continue;
+        if (!WriterAt(place)) continue;
+        const std::string was = used;
+        if (s.open(place, size)) {
+            used = Shown(place);
+            return true;
+        }
+        // Not opened after all: back to the one it had.
+        if (!was.empty()) s.open(was, size);
+        return false;
+    }
+    return false;
+}
 
 }  // namespace spirelo

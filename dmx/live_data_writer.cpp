@@ -20,14 +20,16 @@ bool FileMappingToON(ShowData& d, LiveDataSections& live, MessageService& messag
     // since a second one of the same place and second would replace the first.
     std::string error, note, said, notes;
     const auto add = [](std::string& to, const std::string& what) { to += (to.empty() ? "" : "; ") + what; };
-    if (!OpenOwnSection(live.DmxMap, live.DmxName, kLiveTextSize, live.DmxOpenName, note, &error)) {
+    if (!OpenOwnSection(live.DmxMap, live.DmxName, kLiveTextSize, live.Places, SectionRole::Writer, live.DmxOpenName, note,
+                        &error)) {
         add(said, "no_live_data " + live.DmxName + ": " + error);
         messages.message("Donot create FileMapping DMX!");
         messages.message("Donot connect FileMapping Dmx!");
         ok = false;
     }
     if (!note.empty()) add(notes, note);
-    if (!OpenOwnSection(live.SpectrMap, live.SpectrName, kLiveTextSize, live.SpectrOpenName, note, &error)) {
+    if (!OpenOwnSection(live.SpectrMap, live.SpectrName, kLiveTextSize, live.Places, SectionRole::Writer,
+                        live.SpectrOpenName, note, &error)) {
         add(said, "no_live_data " + live.SpectrName + ": " + error);
         messages.message("Donot create FileMapping in RAM PC!");
         messages.message("Не могу подключить FileMapping spectr!");

@@ -5,6 +5,7 @@
 #include "common/live_data.h"
 #include "common/shared_section.h"
 #include "core/show_data.h"
+#include "platform/section_places.h"
 #include "platform/message_service.h"
 
 #include <cstdint>
@@ -17,7 +18,9 @@ inline constexpr int kSpectrumBands = 30;
 struct LiveDataSections {
     std::string DmxName = DmxSectionName();
     std::string SpectrName = SpectrumSectionName();
-    // The names in use while open: DmxName and SpectrName, or the user's own (OpenOwnSection).
+    // Where the sections are looked for when their names are taken (OpenOwnSection), and the
+    // places in use while open: "/" + DmxName and "/" + SpectrName unless those were taken.
+    SectionPlaces Places = UserSectionPlaces();
     std::string DmxOpenName, SpectrOpenName;
     SharedSection DmxMap;
     SharedSection SpectrMap;

@@ -319,3 +319,7 @@ std::string TakeFolderNotice(const std::string& app) {
 }
 
 }  // namespace spirelo
+
+namespace spirelo {
+std::string AccountHome() { return PasswordHome(); }
+}  // namespace spirelo

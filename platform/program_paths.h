@@ -36,6 +36,9 @@ std::string RuntimeFolder(const std::string& app = "spirelo");
 // else the one the password database gives (never a relative one); "" when there is none.
 std::string ConfigBaseFolder(const char* xdgConfigHome, const char* home, const std::string& passwordHome);
 
+// The user's home as the password database gives it ("" when none), whatever $HOME says.
+std::string AccountHome();
+
 // What makes a folder unfit for the program's own files ("" when fit): another owner, or
 // write rights for group or others.
 std::string FolderStatProblem(uid_t owner, mode_t mode, uid_t user);

@@ -34,6 +34,9 @@ protected:
         // The event log goes to a folder of the test's own, not beside the test program.
         ASSERT_TRUE(scratch.made());
         OverrideProgramFile(scratch / "Spirelo");
+        // The user's own folder for sections whose names are taken: one of the test's.
+        ::mkdir((scratch / "own").c_str(), 0700);
+        live.Places.folders = [own = scratch / "own/"](bool) { return std::vector<std::string>{own}; };
     }
     void TearDown() override {
         FileMappingOFF(*d, live);
@@ -159,8 +162,8 @@ TEST_F(LiveData, AnotherUsersSectionsGiveWayToTheUsersOwnNames) {
 
     ASSERT_TRUE(FileMappingToON(*d, live, msgs));
     EXPECT_TRUE(msgs.log.empty());
-    EXPECT_EQ(live.DmxOpenName, ownDmx);
-    EXPECT_EQ(live.SpectrOpenName, ownSpectr);
+    EXPECT_EQ(live.DmxOpenName, "/" + ownDmx);
+    EXPECT_EQ(live.SpectrOpenName, "/" + ownSpectr);
     d->DmxOut[1] = 0xC8;
     WriteLiveData(*d, live, {nullptr});
     EXPECT_EQ(Text(ownDmx).substr(0, 4), "C800");
@@ -178,15 +181,19 @@ TEST_F(LiveData, AnotherUsersSectionsGiveWayToTheUsersOwnNames) {
         << log;
     ASSERT_TRUE(FileMappingOFF(*d, live));
 
-    // The own name held as well: no way round it, the documented failure.
+    // The own name held as well: the user's own folder, where nobody else can put anything.
     SharedSection::unlink(ownDmx);
     ASSERT_TRUE(foreign(ownDmx));
-    EXPECT_FALSE(FileMappingToON(*d, live, msgs));
-    EXPECT_EQ(d->MappingOpenFlag, 0);
-    ASSERT_EQ(msgs.log.size(), 2u);
-    EXPECT_EQ(msgs.log[0].text, "Donot create FileMapping DMX!");
+    ASSERT_TRUE(FileMappingToON(*d, live, msgs));
+    EXPECT_TRUE(msgs.log.empty());
+    const std::string mine = scratch / ("own/" + dmxName);
+    EXPECT_EQ(live.DmxOpenName, mine);
+    d->DmxOut[2] = 0x11;
+    WriteLiveData(*d, live, {nullptr});
+    EXPECT_EQ(Text(mine).substr(0, 4), "C811");
     ReadWholeFile(scratch / "Spirelo.Log", log);
-    EXPECT_NE(log.find("Info=no_live_data " + dmxName + ": the section /" + ownDmx + " belongs to another user (uid 65534)"),
+    EXPECT_NE(log.find("Info=live_data /" + dmxName + " is another user's (uid 65534), /" + ownDmx +
+                       " is another user's (uid 65534), so " + mine + " is used instead; /" + spectrName),
               std::string::npos)
         << log;
     SharedSection::unlink(ownDmx);

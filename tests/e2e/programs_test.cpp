@@ -20,7 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,6 +81,14 @@ struct Program {
         }
     }
     std::string file(const std::string& name) const { return dir / ("bin/" + name); }
+    uid_t runAs = 0;   // another account to run it as (its folder given to it), when not 0
+    gid_t runAsGroup = 0;
+    void giveTo(uid_t uid, gid_t gid) {
+        runAs = uid;
+        runAsGroup = gid;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path())) ::lchown(e.path().c_str(), uid, gid);
+        ::chown(dir.path().c_str(), uid, gid);
+    }
 
     // The test's environment less `drop`, plus `add`.
     void start(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
@@ -106,6 +117,7 @@ struct Program {
             ::dup2(null, 0);
             // Started as from a terminal, even when this test run has SIGHUP ignored (nohup).
             ::signal(SIGHUP, SIG_DFL);
+            if (runAs != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(runAsGroup) != 0 || ::setuid(runAs) != 0)) _exit(126);
             std::vector<char*> envp;
             for (auto& kv : env) envp.push_back(kv.data());
             envp.push_back(nullptr);
@@ -367,6 +379,214 @@ TEST(Programs, AnotherUsersSectionsStopNoStartAndBothProgramsMeetOnTheirOwnNames
         EXPECT_EQ(::stat(("/dev/shm/" + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, 65534u);
         EXPECT_EQ(st.st_size, 0) << name << " left as it was";
+    }
+}
+
+namespace {
+
+// An account made for one test and removed with it (root only).
+struct MadeUser {
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    MadeUser(const std::string& n, const std::string& home, const std::string& out) : name(n) {
+        // Another test may be changing the accounts at the same moment: the lock is waited for.
+        WaitUntil([&] {
+            return RunToEnd({"/usr/sbin/useradd", "-M", "-d", home.empty() ? "/nonexistent" : home, "-s", "/usr/sbin/nologin", name},
+                            {}, out) == 0;
+        }, 30);
+        if (const struct passwd* pw = ::getpwnam(name.c_str())) {
+            uid = pw->pw_uid;
+            gid = pw->pw_gid;
+        }
+    }
+    ~MadeUser() {
+        if (uid == 0) return;
+        WaitUntil([&] { return RunToEnd({"/usr/sbin/userdel", name}, {}, "/dev/null") == 0; }, 30);
+    }
+};
+
+// The inode of what pid maps at path ("" when nothing).
+std::string MappedInode(pid_t pid, const std::string& path) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < path.size() || line.compare(line.size() - path.size(), path.size(), path) != 0) continue;
+        std::istringstream fields(line);
+        std::string range, perms, offset, dev, inode;
+        fields >> range >> perms >> offset >> dev >> inode;
+        return dev + ":" + inode;
+    }
+    return {};
+}
+
+// Two programs meet when both map the same section at path.
+bool BothMap(pid_t a, pid_t b, const std::string& path) {
+    const std::string inode = MappedInode(a, path);
+    return !inode.empty() && inode == MappedInode(b, path);
+}
+
+void RemoveAt(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+}  // namespace
+
+// Another local user makes something first at every name she can guess, of each kind (a folder,
+// a FIFO, a 0600 file, a link to a file of the user's): a controller and a Glimmora of the user,
+// started from folders of their own in either order and with or without XDG_RUNTIME_DIR, still
+// meet in a folder of the user's own, each with one line naming her as the holder and no box.
+// Started again once she took her things away, the controller goes back to the plain names and
+// the running Glimmora follows it there.
+TEST(Programs, NothingAnotherUserMakesFirstAtTheSectionNamesKeepsTheProgramsApart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making accounts needs root";
+    test::ScratchFolder homes("spirelo-homes");
+    ASSERT_TRUE(homes.made());
+    ::chmod(homes.path().c_str(), 0755);
+    const std::string tag = std::to_string(::getpid() % 1000000);
+    const std::string home = homes / "vic";
+    MadeUser vic("spvic" + tag, home, homes / "useradd.txt"), eve("speve" + tag, "", homes / "useradd.txt");
+    ASSERT_NE(vic.uid, 0u) << Slurp(homes / "useradd.txt");
+    ASSERT_NE(eve.uid, 0u) << Slurp(homes / "useradd.txt");
+    ASSERT_TRUE(fs::create_directory(home));
+    ASSERT_EQ(::chown(home.c_str(), vic.uid, vic.gid), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    const std::string mine = home + "/notes.txt";   // a file of the user's, for eve's links
+    std::ofstream(mine) << "vic's";
+    ASSERT_EQ(::chown(mine.c_str(), vic.uid, vic.gid), 0);
+
+    const std::vector<std::string> names = {DmxSectionName(), SpectrumSectionName()};
+    const auto guessed = [&](const std::string& n) { return n + std::to_string(vic.uid); };
+    const auto clear = [&] {
+        for (const std::string& n : names)
+            for (const std::string& at : {"/dev/shm/" + n, "/dev/shm/" + guessed(n), home + "/.cache/spirelo/" + n})
+                RemoveAt(at);
+    };
+    clear();
+    enum Kind { Folder, Fifo, File, Link };
+    const auto plant = [&](const std::string& n, Kind kind) {
+        const std::string at = "/dev/shm/" + n;
+        int made = -1;
+        if (kind == Folder) made = ::mkdir(at.c_str(), 0755);
+        if (kind == Fifo) made = ::mkfifo(at.c_str(), 0666);
+        if (kind == Link) made = ::symlink(mine.c_str(), at.c_str());
+        if (kind == File) {
+            const int fd = ::open(at.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            made = fd < 0 ? -1 : ::close(fd);
+        }
+        return made == 0 && ::lchown(at.c_str(), eve.uid, eve.gid) == 0;
+    };
+    const std::string eveIs = " (uid " + std::to_string(eve.uid) + ")";
+    // A login's runtime folder, made and removed here as the login manager would; /run/user too
+    // where there is none.
+    const std::string runUser = "/run/user/" + std::to_string(vic.uid);
+    const bool hadRunUser = fs::exists("/run/user");
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } atEnd{[&] {
+        clear();
+        std::error_code ec;
+        fs::remove_all(hadRunUser ? runUser : "/run/user", ec);
+    }};
+    struct Case {
+        const char* what;
+        Kind plainKind, guessedKind;
+        bool glimmoraFirst, session;   // session: the login's runtime folder is there
+        std::vector<std::string> spireloDrop, glimmoraAdd;
+    };
+    const std::vector<Case> cases = {
+        {"folders and FIFOs, no login session", Folder, Fifo, false, false, {}, {}},
+        {"0600 files, Glimmora first, the controller without XDG_RUNTIME_DIR", File, File, true, true, {"XDG_RUNTIME_DIR"}, {}},
+        {"links to the user's file, Glimmora's XDG_RUNTIME_DIR open to all", Link, Link, false, true, {},
+         {"XDG_RUNTIME_DIR=/tmp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        if (c.session) {
+            ASSERT_TRUE(fs::create_directories(runUser));
+            ASSERT_EQ(::chown(runUser.c_str(), vic.uid, vic.gid), 0);
+            ASSERT_EQ(::chmod(runUser.c_str(), 0700), 0);
+        }
+        for (const std::string& n : names) {
+            ASSERT_TRUE(plant(n, c.plainKind));
+            ASSERT_TRUE(plant(guessed(n), c.guessedKind));
+        }
+        const std::string folder = c.session ? runUser + "/" : home + "/.cache/spirelo/";
+        Program spirelo("Spirelo"), glimmora("Glimmora");
+        spirelo.giveTo(vic.uid, vic.gid);
+        glimmora.giveTo(vic.uid, vic.gid);
+        std::vector<std::string> glimmoraEnv = kOffscreen;
+        glimmoraEnv.push_back("HOME=" + home);
+        glimmoraEnv.insert(glimmoraEnv.end(), c.glimmoraAdd.begin(), c.glimmoraAdd.end());
+        std::vector<std::string> spireloDrop = kNoDesktop;
+        spireloDrop.insert(spireloDrop.end(), c.spireloDrop.begin(), c.spireloDrop.end());
+        std::vector<std::string> spireloEnv = kOffscreen;
+        spireloEnv.push_back("HOME=" + home);
+        if (!c.spireloDrop.empty()) spireloEnv.push_back("XDG_RUNTIME_DIR=");   // the default below left out too
+        const std::string dmx = folder + names[0];
+        if (c.glimmoraFirst) {
+            glimmora.start(kNoDesktop, glimmoraEnv);
+            ASSERT_TRUE(WaitUntil([&] { return !MappedInode(glimmora.pid, dmx).empty(); }, 30)) << glimmora.output();
+        }
+        spirelo.start(spireloDrop, spireloEnv);
+        if (!c.glimmoraFirst) glimmora.start(kNoDesktop, glimmoraEnv);
+        EXPECT_TRUE(WaitUntil([&] { return !MappedInode(spirelo.pid, dmx).empty() && !MappedInode(spirelo.pid, folder + names[1]).empty(); }, 30))
+            << spirelo.output();
+        EXPECT_TRUE(WaitUntil([&] { return BothMap(glimmora.pid, spirelo.pid, dmx); }, 30))
+            << glimmora.output();
+        // The controller's output cycle fills what Glimmora reads.
+        EXPECT_TRUE(WaitUntil([&] { return Slurp(dmx).find('\0') == 1024; }, 30));
+        struct stat st{};
+        ASSERT_EQ(::stat(dmx.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, vic.uid);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        const std::string kinds[] = {"folder", "FIFO", "", "link"};
+        const auto is = [&](Kind k) { return std::string(" is another user's") + (kinds[k].empty() ? "" : " " + kinds[k]) + eveIs; };
+        const std::string line = "live data: /" + names[0] + is(c.plainKind) + ", /" + guessed(names[0]) + is(c.guessedKind) +
+                                 ", so " + dmx + " is used instead";
+        for (Program* p : {&spirelo, &glimmora}) {
+            const std::string out = p->output();
+            const size_t at = out.find(line);
+            EXPECT_NE(at, std::string::npos) << out;
+            EXPECT_EQ(out.find("live data:", at + 1), std::string::npos) << "one line\n" << out;
+            EXPECT_EQ(out.find("FileMapping"), std::string::npos) << "no box\n" << out;
+        }
+        EXPECT_EQ(Slurp(spirelo.file("Spirelo.Log")).find("no_live_data"), std::string::npos);
+
+        if (&c == &cases.front()) {
+            // She takes her things away; the controller is started again and goes back to the
+            // plain names; Glimmora, still running, follows it there.
+            ASSERT_EQ(::kill(spirelo.pid, SIGTERM), 0);
+            ASSERT_TRUE(spirelo.ended(30)) << spirelo.output();
+            for (const std::string& n : names) {
+                RemoveAt("/dev/shm/" + n);
+                RemoveAt("/dev/shm/" + guessed(n));
+            }
+            spirelo.start(spireloDrop, spireloEnv);
+            const std::string plain = "/dev/shm/" + names[0];
+            EXPECT_TRUE(WaitUntil([&] { return !MappedInode(spirelo.pid, plain).empty(); }, 30)) << spirelo.output();
+            EXPECT_TRUE(WaitUntil([&] { return BothMap(glimmora.pid, spirelo.pid, plain); }, 30))
+                << glimmora.output();
+            EXPECT_TRUE(WaitUntil([&] { return Slurp(plain).find('\0') == 1024; }, 30));
+        }
+        for (Program* p : {&spirelo, &glimmora}) {
+            ASSERT_EQ(::kill(p->pid, SIGTERM), 0);
+            ASSERT_TRUE(p->ended(30)) << p->output();
+            EXPECT_TRUE(WIFEXITED(p->status) && WEXITSTATUS(p->status) == 0) << p->output();
+        }
+        // Her things are as she left them.
+        for (const std::string& n : names) {
+            struct stat left{};
+            if (::lstat(("/dev/shm/" + guessed(n)).c_str(), &left) == 0) {
+                EXPECT_EQ(left.st_uid, eve.uid);
+                if (S_ISREG(left.st_mode)) {
+                    EXPECT_EQ(left.st_size, 0);
+                }
+            }
+        }
+        if (c.session) fs::remove_all(runUser);
     }
 }
 

@@ -169,7 +169,7 @@ TEST_F(FormMainTest, AnotherUsersSectionGivesWayToTheUsersOwnName) {
     FormMain->LiveSectionName = foreign;
     createWindows();
     EXPECT_TRUE(messages->log.empty());
-    EXPECT_EQ(FormMain->LiveSectionOpenName, section);
+    EXPECT_EQ(FormMain->LiveSectionOpenName, "/" + section);
     ASSERT_TRUE(WaitFor([] { return VisualiserInstance().jets.JetCount == 2; }, 30000));
     const int rows = FormMain->glView->height() / 2;
     writeLevels(255);

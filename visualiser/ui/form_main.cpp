@@ -191,7 +191,8 @@ void TFormMain::FormCreate() {
     setWindowTitle(Q("Программа визуализации фонтанов " + startLayoutPath_));
 
     std::string error, note;
-    if (!OpenOwnSection(section_, LiveSectionName, kLiveTextSize, LiveSectionOpenName, note, &error)) {
+    if (!OpenOwnSection(section_, LiveSectionName, kLiveTextSize, LivePlaces, SectionRole::Reader, LiveSectionOpenName,
+                        note, &error)) {
         Messages().message("Не могу создать FileMapping!");
         Messages().message("Не могу подключить FileMapping!");
     }
@@ -321,6 +322,9 @@ void TFormMain::TimerRePaintTimer() { glView->update(); }
 
 void TFormMain::TimerDmxInTimer() {
     liveText_.clear();
+    // A controller started again may have found its place taken and gone to the next one: once
+    // a second, a section without its writer is left for the one a writer holds.
+    if (++liveTicks_ % 40 == 0) FollowWriter(section_, LiveSectionName, kLiveTextSize, LivePlaces, LiveSectionOpenName);
     if (section_.isOpen()) section_.readText(liveText_);
     // A text that is not hexadecimal ends this tick quietly; the next tick tries again.
     LiveReaderTick(liveText_, VisualiserInstance().levels, CurrentDmxMode());

@@ -6,6 +6,7 @@
 #include "common/live_data.h"
 #include "common/shared_section.h"
 #include "common/ui/file_dialogs.h"
+#include "platform/section_places.h"
 #include "visualiser/ui/renderer.h"
 #include "visualiser/visualiser_state.h"
 
@@ -46,7 +47,8 @@ public:
     GlView* glView = nullptr;
     // The live-data section read by TimerDmxIn (tests set their own before FormCreate).
     std::string LiveSectionName = spirelo::DmxSectionName();
-    std::string LiveSectionOpenName;   // the name read: LiveSectionName or the user's own
+    spirelo::SectionPlaces LivePlaces = spirelo::UserSectionPlaces();   // where else it may be
+    std::string LiveSectionOpenName;   // the place read: "/" + LiveSectionName unless that was taken
 
     // Handlers.
     void SpeedButtonSetWinClick();
@@ -103,6 +105,7 @@ private:
     spirelo::SceneRenderer renderer_;
     std::string startLayoutPath_;
     std::string liveText_;
+    int liveTicks_ = 0;   // TimerDmxIn ticks, to look for a moved writer now and then
     bool glReady_ = false;
     bool closed_ = false;
     // The place the settings held; kept when the window was never shown and so never placed.
