@@ -31,7 +31,11 @@ std::vector<std::string> SectionFoldersOf(uid_t uid, const std::string& home, bo
 }
 
 SectionPlaces UserSectionPlaces() {
-    return SectionPlaces{[](bool make) { return SectionFoldersOf(::geteuid(), AccountHome(), make); }};
+    return SectionPlaces{[](bool make) {
+        // Looked up once: a reader asks every second while no controller runs.
+        static const std::string home = AccountHome();
+        return SectionFoldersOf(::geteuid(), home, make);
+    }};
 }
 
 }  // namespace spirelo
