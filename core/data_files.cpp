@@ -5,8 +5,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Header-only: the hash is compiled in, and the programs need no library for it.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "core/event_log.h"
 #include "core/text_routines.h"
@@ -87,35 +92,19 @@ void ReportWriteFailure(const std::string& path, const IoResult& r) {
 }
 
 namespace {
-constexpr uint64_t kDigestPrime = 0x9E3779B97F4A7C15ull;
-// Per word: a bijection of the lane for a given word and of the word for a given lane, so one
-// changed word always changes the digest.
-inline uint64_t DigestStep(uint64_t h, uint64_t w) { return (h ^ w) * kDigestPrime; }
-inline uint64_t DigestMix(uint64_t h, uint64_t w) {
-    h = (h ^ w) * kDigestPrime;
-    return h ^ (h >> 29);
+XXH3_state_t* State(unsigned char* storage) { return std::launder(reinterpret_cast<XXH3_state_t*>(storage)); }
+const XXH3_state_t* State(const unsigned char* storage) {
+    return std::launder(reinterpret_cast<const XXH3_state_t*>(storage));
 }
 }  // namespace
 
-void ContentDigest::add(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    // Eight lanes, so the multiplications of a 7 MB show overlap instead of chaining.
-    constexpr size_t kLanes = std::extent_v<decltype(lane_)>;
-    uint64_t w[kLanes];
-    size_t i = 0;
-    for (; i + sizeof w <= size; i += sizeof w) {
-        std::memcpy(w, p + i, sizeof w);
-        for (size_t k = 0; k < kLanes; ++k) lane_[k] = DigestStep(lane_[k], w[k]);
-    }
-    for (; i + 8 <= size; i += 8) {
-        std::memcpy(w, p + i, 8);
-        lane_[0] = DigestMix(lane_[0], w[0]);
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p + i, size - i);
-    // The block's length goes in too, so bytes moving between blocks change the digest.
-    lane_[1] = DigestMix(lane_[1], tail ^ (uint64_t(size) << 3));
+ContentDigest::ContentDigest() {
+    static_assert(sizeof(XXH3_state_t) <= sizeof state_ && alignof(XXH3_state_t) <= alignof(ContentDigest));
+    new (state_) XXH3_state_t;
+    XXH3_64bits_reset(State(state_));
 }
+
+void ContentDigest::add(const void* data, size_t size) { XXH3_64bits_update(State(state_), data, size); }
 
 void ContentDigest::addNames(const uint8_t* names, size_t size) {
     uint8_t chunk[1024];
@@ -126,10 +115,6 @@ void ContentDigest::addNames(const uint8_t* names, size_t size) {
     }
 }
 
-uint64_t ContentDigest::value() const {
-    uint64_t h = 0;
-    for (uint64_t l : lane_) h = DigestMix(h, l);
-    return h;
-}
+uint64_t ContentDigest::value() const { return XXH3_64bits_digest(State(state_)); }
 
 }  // namespace spirelo

@@ -69,17 +69,20 @@ FileLoad OpenShowBlockFile(const std::string& name, const std::string& defaultNa
                            const BlockFileKind& kind, std::string& nameField, FileBytes& bytes);
 
 // A digest of a show file's contents, block by block, to know whether what is in memory still
-// matches what was last read or written. Not a checksum of the file: a block is fed as it lies.
+// matches what was last read or written: the 64-bit XXH3 of the blocks as fed, one after the
+// other. The blocks of a file come in a fixed order and size, so their run is unambiguous.
 class ContentDigest {
 public:
+    ContentDigest();
     void add(const void* data, size_t size);
     // A table of 16-byte names as the program reads them: a byte below 33 is a blank (reading
     // a name writes the blank in, so a zero-padded name is the same name padded with blanks).
     void addNames(const uint8_t* names, size_t size);
     uint64_t value() const;
 private:
-    uint64_t lane_[8] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull,
-                         0x452821E638D01377ull, 0xBE5466CF34E90C6Cull, 0xC0AC29B7C97C50DDull, 0x3F84D5B5B5470917ull};
+    // The hash's streaming state, kept here so that a digest needs no allocation; its type
+    // stays inside data_files.cpp.
+    alignas(64) unsigned char state_[576];
 };
 
 // Tells the user that reading or writing path failed, with the system's text for it.
