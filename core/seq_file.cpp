@@ -1,5 +1,6 @@
 #include "core/seq_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -164,7 +165,17 @@ uint64_t SeqWorkDigest(const ShowData& d) {
             const bool editor = b.p == d.EditorSettings;
             withoutEntries(editor ? d.EditorSettings : d.ProgramOptions,
                            editor ? std::span<const int>(kViewSettings) : std::span<const int>(kRunningOptions));
+            if (!editor && copy[1] == 0) copy[1] = kWheelDivisorForZero;   // as its first use leaves it
             digest.add(copy, sizeof copy);
+            continue;
+        }
+        // The output cycle takes an output channel beyond the last as the last, and keeps it.
+        if (b.p == d.CoderTable) {
+            uint16_t coder[kChannels];
+            static_assert(sizeof coder == kCoderBlock);
+            std::memcpy(coder, d.CoderTable, sizeof coder);
+            for (int i = 1; i < kChannels; ++i) coder[i] = std::min<uint16_t>(coder[i], kChannels);
+            digest.add(coder, sizeof coder);
             continue;
         }
         digest.add(b.p, b.n);

@@ -30,7 +30,7 @@ void ResetKeyTables(ShowData& d) {
 
 static void ResetTrackEditState(ShowData& d) {
     std::fill(std::begin(d.TrackEditState), std::end(d.TrackEditState), 0);
-    d.TrackEditState[3] = 50;
+    d.TrackEditState[3] = kStartShowVolume;
     d.TrackEditState[4] = 1;
     d.TrackEditState[5] = 0;
     d.TrackEditState[6] = 1;

@@ -24,6 +24,14 @@ inline constexpr int kKeys = 2048;             // 8 kits x 256 keys
 inline constexpr int kScheduleSlots = 32;
 inline constexpr int kMacros = 32;
 inline constexpr int kNameLen = 16;            // name fields: 16 CP1251 bytes, no terminator
+inline constexpr int kKits = 8;
+
+// Stored values the program replaces as it uses them: the show volume (TrackEditState[3]) of 0
+// plays at kStartShowVolume, the wheel divisor (ProgramOptions[1]) of 0 becomes
+// kWheelDivisorForZero, a key kit (TrackEditState[9]) beyond the last is kit 0 and an output
+// channel of the coder table beyond the last is the last.
+inline constexpr int32_t kStartShowVolume = 50;
+inline constexpr int32_t kWheelDivisorForZero = 63;
 
 // Track commands of a step.
 enum TrackCommandCode : uint8_t {

@@ -76,6 +76,9 @@ uint64_t TrackWorkDigest(const ShowData& d) {
         } else if (b.p == d.TrackEditState) {
             std::memcpy(editState, d.TrackEditState, sizeof editState);
             for (int i : kViewEntries) editState[i] = 0;
+            // As the program will have replaced them by the time it saves.
+            if (editState[3] == 0) editState[3] = kStartShowVolume;
+            if (editState[9] < 0 || editState[9] >= kKits) editState[9] = 0;
             digest.add(editState, sizeof editState);
         } else {
             digest.add(b.p, b.n);

@@ -13,7 +13,6 @@ namespace spirelo {
 inline constexpr int kNoCell = 1000;   // hover values: nothing under the pointer
 inline constexpr int kBankKeys = 32;
 inline constexpr int kKitKeys = 256;
-inline constexpr int kKits = 8;
 inline constexpr int kBanks = 7;
 
 struct KeyClipboardPlanes {

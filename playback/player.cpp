@@ -178,7 +178,7 @@ OpenResult OpenShowAudio(ShowClock& c, ShowData& d, PeakScanner& scanner, Player
     // 13.
     if (d.ProgramFlags[9]) BASS_SetVolume(1.0f);
     // 14.
-    if (d.TrackEditState[3] == 0) d.TrackEditState[3] = 50;
+    if (d.TrackEditState[3] == 0) d.TrackEditState[3] = kStartShowVolume;
     host.SetVolumeBar(d.TrackEditState[3]);
     SetShowVolume(c, d.TrackEditState[3]);
     // 15.

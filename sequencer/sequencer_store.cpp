@@ -107,7 +107,7 @@ bool SetSequencerName(ShowData& d, int row, const std::string& utf8) {
 
 int WheelSteps(ShowData& d, int delta) {
     int32_t& divisor = d.ProgramOptions[1];
-    if (divisor == 0) divisor = 63;
+    if (divisor == 0) divisor = kWheelDivisorForZero;
     return delta / divisor;
 }
 

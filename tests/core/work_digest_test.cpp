@@ -47,6 +47,37 @@ TEST_F(WorkDigest, TwoLevelsSixtyFourStepsApartAreBothSeen) {
     }
 }
 
+// A value the program replaces as it uses it is the same show as its replacement, so playing or
+// scrolling a show that holds one is no edit; any other value is.
+TEST_F(WorkDigest, AValueTheProgramReplacesCountsAsItsReplacement) {
+    struct Case { const char* what; int32_t* at; int32_t stored, replaced; bool track; };
+    const Case cases[] = {
+        {"show volume", &d->TrackEditState[3], 0, kStartShowVolume, true},
+        {"key kit beyond the last", &d->TrackEditState[9], kKits, 0, true},
+        {"key kit below the first", &d->TrackEditState[9], -1, 0, true},
+        {"wheel divisor", &d->ProgramOptions[1], 0, kWheelDivisorForZero, false},
+    };
+    auto changed = [&](bool track) { return track ? TrackChangedSinceSaved(*d) : SeqChangedSinceSaved(*d); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t was = *c.at;
+        *c.at = c.stored;
+        c.track ? NoteTrackSaved(*d) : NoteSeqSaved(*d);
+        *c.at = c.replaced;
+        EXPECT_FALSE(changed(c.track));
+        *c.at = c.replaced + 1;
+        EXPECT_TRUE(changed(c.track));
+        *c.at = was;
+    }
+    // An output channel beyond the last: the output cycle makes it the last.
+    d->CoderTable[5] = 600;
+    NoteSeqSaved(*d);
+    d->CoderTable[5] = kChannels;
+    EXPECT_FALSE(SeqChangedSinceSaved(*d));
+    d->CoderTable[5] = kChannels - 1;
+    EXPECT_TRUE(SeqChangedSinceSaved(*d));
+}
+
 // Random pairs of changes in one block, the second a multiple of 64 bytes after the first and
 // in the same byte of its word: the pairs that share a lane of a digest cut into 8 words.
 TEST(ContentDigestPairs, NoPairOfChangesInOneLaneIsMissed) {
