@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "common/write_access.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -10,7 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <climits>
+#include <deque>
 #include <dirent.h>
+#include <sys/random.h>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -184,9 +189,14 @@ IoResult ReadFileHead(const std::string& path, size_t limit, std::vector<uint8_t
     return ReadInto(path, out, SIZE_MAX, limit);
 }
 
-bool SaveMayFollowLink(uid_t linkOwner, mode_t folderMode, uid_t user) {
-    if ((folderMode & S_IWOTH) == 0) return true;
-    return linkOwner == user || linkOwner == 0;
+std::string SaveLinkRefusal(uid_t linkOwner, const struct stat& folder, uid_t user, AccountBook& book) {
+    if (linkOwner == user || linkOwner == 0) return {};
+    const std::string link = "a symbolic link of another user (uid " + std::to_string(linkOwner) + ")";
+    if (folder.st_uid != user && folder.st_uid != 0)
+        return link + " in a folder of another user (uid " + std::to_string(folder.st_uid) + "): not followed";
+    const std::string others = OthersCanWrite(folder.st_mode, folder.st_gid, user, book);
+    if (others.empty()) return {};
+    return link + " in a folder open to others: not followed; " + others;
 }
 
 bool IsOwnTempName(const std::string& entry) {
@@ -212,31 +222,115 @@ std::map<std::string, std::string>& Refused() {
 
 IoResult Refusal(const std::string& why) { return IoResult{false, EACCES, why}; }
 
-// The file a save replaces: a symbolic link is followed to its target (relative links from the
-// link's folder), so the link stays a link and the real file gets the new content. A link that
-// another user planted in a folder open to everyone is not followed, as the kernel would not.
-IoResult ResolveLinks(const std::string& path, std::string& out) {
-    std::string cur = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st{};
-        if (::lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        std::string dir = DirName(cur);
-        if (dir.empty()) dir.push_back('.');
-        struct stat folder{};
-        if (::stat(dir.c_str(), &folder) != 0) return Fail(errno);
-        if (!SaveMayFollowLink(st.st_uid, folder.st_mode, ::geteuid()))
-            return Refusal((cur == path ? std::string("a symbolic link") : cur + " is a symbolic link") +
-                           " of another user (uid " + std::to_string(st.st_uid) +
-                           ") in a folder every user can write to: not followed");
-        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-        ssize_t n = ::readlink(cur.c_str(), buf.data(), buf.size() - 1);
-        if (n <= 0) break;
-        std::string target(buf.data(), static_cast<size_t>(n));
-        if (target[0] != '/') target = dir + "/" + target;
-        cur = target;
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset(int f = -1) {
+        if (fd >= 0) ::close(fd);
+        fd = f;
     }
-    out = cur;
-    return {};
+    int release() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+std::string Joined(const std::string& dir, const std::string& name) {
+    return dir == "/" ? dir + name : dir + "/" + name;
+}
+
+// The folder a save writes into, held open, and the target's name in it.
+struct SaveTarget {
+    Fd dir;
+    struct stat dirStat{};
+    std::string dirPath;
+    std::string name;
+    std::string path() const { return Joined(dirPath, name); }
+};
+
+// The file a save replaces. The path is walked a name at a time, so that every symbolic link on
+// it, the target's own and those of the folders, is judged before it is followed: owner and
+// target read from the one descriptor, the link checked is the link followed, whoever swaps it
+// meanwhile. Relative links count from the link's folder; the link itself stays a link and the
+// real file gets the new content.
+IoResult OpenSaveTarget(const std::string& path, SaveTarget& out) {
+    if (path.empty()) return Fail(ENOENT);
+    std::string atPath;
+    if (path[0] == '/') {
+        atPath = "/";
+    } else {
+        char cwd[PATH_MAX];
+        atPath = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+    }
+    Fd at(::open(atPath == "/" ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (at.fd < 0) return Fail(errno);
+    struct stat atStat{};
+    if (::fstat(at.fd, &atStat) != 0) return Fail(errno);
+    std::deque<std::string> names;
+    PrependPathNames(path, names);
+    if (names.empty()) return Fail(EISDIR);
+    const uid_t user = ::geteuid();
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = names.front();
+        names.pop_front();
+        const bool last = names.empty();
+        if (name == "..") {
+            if (last) return Fail(EISDIR);
+            at.reset(::openat(at.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (at.fd < 0 || ::fstat(at.fd, &atStat) != 0) return Fail(errno);
+            atPath = DirName(atPath);
+            if (atPath.empty()) atPath = ".";
+            continue;
+        }
+        Fd entry(::openat(at.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st{};
+        if (entry.fd < 0) {
+            if (errno != ENOENT || !last) return Fail(errno);
+        } else if (::fstat(entry.fd, &st) != 0) {
+            return Fail(errno);
+        }
+        if (entry.fd >= 0 && S_ISLNK(st.st_mode)) {
+            if (++links > 40) return Fail(ELOOP);
+            const std::string link = Joined(atPath, name);
+            if (std::string why = SaveLinkRefusal(st.st_uid, atStat, user, SystemAccounts()); !why.empty())
+                return Refusal((link == path ? std::string() : link + ": ") + why);
+            std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+            const ssize_t n = ::readlinkat(entry.fd, "", buf.data(), buf.size() - 1);
+            if (n < 0) return Fail(errno);
+            if (n == 0) return Fail(ENOENT);
+            const std::string target(buf.data(), static_cast<size_t>(n));
+            if (target[0] == '/') {
+                at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (at.fd < 0 || ::fstat(at.fd, &atStat) != 0) return Fail(errno);
+                atPath = "/";
+            }
+            PrependPathNames(target, names);
+            if (names.empty()) return Fail(EISDIR);   // a link to "/" or "."
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) return Fail(ENOTDIR);
+            at.reset(entry.release());
+            atStat = st;
+            atPath = Joined(atPath, name);
+            continue;
+        }
+        // The folder is opened for real (a save syncs it and lists it), from the walked one.
+        out.dir.reset(::openat(at.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (out.dir.fd < 0) return Fail(errno);
+        out.dirStat = atStat;
+        out.dirPath = atPath;
+        out.name = name;
+        return {};
+    }
+    return Fail(EISDIR);
 }
 
 mode_t CurrentUmask() {
@@ -256,29 +350,139 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// Removes the user's own temporary file at name when no save holds it (a save locks its file
+// from the moment it has a name to the rename). Others' files are never opened.
+bool RemoveIfUnheld(int dir, const std::string& name, uid_t user) {
+    Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (fd.fd < 0) return errno == ENOENT;
+    struct stat st{}, there{};
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user) return false;
+    if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) return false;
+    if (::fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (there.st_ino != st.st_ino || there.st_dev != st.st_dev) return false;
+    return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// A folder is listed once per run (names others plant there cost each save nothing after
+// that); the user's own temporary files it held that are still there are remembered, for the
+// later saves of their targets.
+struct SweptFolder {
+    dev_t dev;
+    ino_t ino;
+    std::string path;
+    bool operator<(const SweptFolder& o) const {
+        return std::tie(dev, ino, path) < std::tie(o.dev, o.ino, o.path);
+    }
+};
+std::mutex& SweepLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::map<SweptFolder, std::vector<std::string>>& Swept() {
+    static std::map<SweptFolder, std::vector<std::string>> folders;
+    return folders;
+}
+constexpr size_t kRememberedTemps = 1000;
+// Names of the temporary pattern whose owner one listing reads at the most: the user's own are
+// a handful; many more were planted, and reading them all would make the save wait.
+constexpr size_t kLookedAtTemps = 4096;
+
 // A save holds a lock on its temporary file for as long as it runs, so one that can be locked
 // belongs to no running save. Left by an interrupted save of this target, it goes at once;
 // of another target, once it is a day old (that target may never be saved again). Only our
-// own, by name and owner.
-void RemoveStaleTemps(const std::string& dir, const std::string& prefix) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
+// own, by name and owner: names are sorted out first, then the owner read without following
+// or opening anything, and only the user's own files are opened.
+void RemoveStaleTemps(const SaveTarget& t, const std::string& prefix) {
+    const uid_t user = ::geteuid();
+    const auto ofThisTarget = [&](const std::string& entry) {
+        return entry.size() == prefix.size() + 6 + std::strlen(kTempSuffix) && entry.compare(0, prefix.size(), prefix) == 0;
+    };
+    std::lock_guard<std::mutex> hold(SweepLock());
+    const SweptFolder key{t.dirStat.st_dev, t.dirStat.st_ino, t.dirPath};
+    if (auto known = Swept().find(key); known != Swept().end()) {
+        auto& left = known->second;
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](const std::string& entry) {
+                                      return ofThisTarget(entry) && RemoveIfUnheld(t.dir.fd, entry, user);
+                                  }),
+                   left.end());
+        return;
+    }
+    std::vector<std::string>& left = Swept()[key];
+    const int listed = ::openat(t.dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* d = ::fdopendir(listed);
+    if (!d) {
+        ::close(listed);
+        return;
+    }
     const time_t dayAgo = ::time(nullptr) - 24 * 60 * 60;
+    size_t lookedAt = 0;
     while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] != '.' || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)) continue;
         const std::string entry = e->d_name;
         if (!IsOwnTempName(entry)) continue;
-        const bool ofThisTarget = entry.size() == prefix.size() + 6 + std::strlen(kTempSuffix) &&
-                                  entry.compare(0, prefix.size(), prefix) == 0;
-        const std::string temp = dir + "/" + entry;
-        int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) continue;
+        if (++lookedAt > kLookedAtTemps) break;
         struct stat st{};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            (ofThisTarget || st.st_mtime < dayAgo) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(temp.c_str());
-        ::close(fd);
+        if (::fstatat(t.dir.fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user)
+            continue;
+        if ((ofThisTarget(entry) || st.st_mtime < dayAgo) && RemoveIfUnheld(t.dir.fd, entry, user)) continue;
+        if (left.size() < kRememberedTemps) left.push_back(entry);
     }
     ::closedir(d);
+}
+
+// Six characters for a temporary name.
+std::string RandomSix() {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<uint64_t> counter{0};
+        uint64_t v = static_cast<uint64_t>(::time(nullptr)) * 6364136223846793005ULL ^
+                     (counter.fetch_add(1) + 1) * 1442695040888963407ULL ^ static_cast<uint64_t>(::getpid());
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(v >> 56);
+            v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+        }
+    }
+    std::string out;
+    for (unsigned char b : bytes) out.push_back(kChars[b % (sizeof kChars - 1)]);
+    return out;
+}
+
+// A new temporary file in the folder, 0600 and locked before it has a name, so that no other
+// save's clean-up ever takes it: made unnamed and then linked in where the file system allows,
+// else made by name and locked at once (a clean-up in that instant takes it from the folder:
+// then another is made).
+IoResult MakeLockedTemp(const SaveTarget& t, const std::string& prefix, Fd& fd, std::string& name) {
+    Fd unnamed(::openat(t.dir.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (unnamed.fd >= 0 && ::flock(unnamed.fd, LOCK_EX) == 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name = prefix + RandomSix() + kTempSuffix;
+            if (::linkat(AT_FDCWD, self.c_str(), t.dir.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                fd.reset(unnamed.release());
+                return {};
+            }
+            if (errno != EEXIST) break;   // no /proc, say: made by name
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + RandomSix() + kTempSuffix;
+        Fd made(::openat(t.dir.fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (made.fd < 0) {
+            if (errno == EEXIST) continue;
+            return Fail(errno);
+        }
+        ::flock(made.fd, LOCK_EX);
+        struct stat mine{}, there{};
+        if (::fstat(made.fd, &mine) == 0 && ::fstatat(t.dir.fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            mine.st_ino == there.st_ino && mine.st_dev == there.st_dev) {
+            fd.reset(made.release());
+            return {};
+        }
+    }
+    return Fail(EEXIST);
 }
 }  // namespace
 
@@ -300,75 +504,39 @@ std::string FolderRefusal(const std::string& path) {
 
 IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     if (std::string why = FolderRefusal(path); !why.empty()) return Refusal(why);
-    std::string target;
-    if (IoResult r = ResolveLinks(path, target); !r) return r;
+    SaveTarget t;
+    if (IoResult r = OpenSaveTarget(path, t); !r) return r;
+    const std::string target = t.path();
     if (std::string why = FolderRefusal(target); !why.empty()) return Refusal(why);
     // A file the user made read-only is not replaced; this holds for root too, whom access()
     // lets write anything.
     struct stat st{};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) return Fail(EACCES);
+    const bool exists = ::fstatat(t.dir.fd, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && (::faccessat(t.dir.fd, t.name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)) return Fail(EACCES);
     // Built piece by piece: GCC 12 sees a false overlap in "." + name (-Wrestrict).
-    std::string dir = DirName(target);
-    if (dir.empty()) dir.push_back('.');
     std::string prefix(1, '.');
-    prefix += BaseName(target);
+    prefix += t.name;
     prefix.push_back('.');
-    RemoveStaleTemps(dir, prefix);
-    const std::string tmpl = dir + "/" + prefix + "XXXXXX" + kTempSuffix;
-    const int suffix = static_cast<int>(std::strlen(kTempSuffix));
-    std::vector<char> name;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
-        name.assign(tmpl.begin(), tmpl.end());
-        name.push_back('\0');
-        fd = ::mkostemps(name.data(), suffix, O_CLOEXEC);   // 0600 until the rename
-        if (fd < 0) return Fail(errno);
-        // Locked for as long as the save runs. Another save's clean-up may have taken the file
-        // in the instant before the lock: then it is gone from the folder, and a new one is made.
-        ::flock(fd, LOCK_EX);
-        struct stat mine{}, there{};
-        if (::fstat(fd, &mine) != 0 || ::stat(name.data(), &there) != 0 || mine.st_ino != there.st_ino ||
-            mine.st_dev != there.st_dev) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    if (fd < 0) return Fail(EEXIST);
-    if (int e = WriteAll(fd, data, size)) {
-        ::close(fd);
-        ::unlink(name.data());
+    RemoveStaleTemps(t, prefix);
+    Fd fd;
+    std::string name;
+    if (IoResult r = MakeLockedTemp(t, prefix, fd, name); !r) return r;
+    const auto dropTemp = [&](int e) {
+        fd.reset();
+        ::unlinkat(t.dir.fd, name.c_str(), 0);
         return Fail(e);
-    }
+    };
+    if (int e = WriteAll(fd.fd, data, size)) return dropTemp(e);
     // A file of the user's own keeps its permissions; a new one, or one of somebody else that
     // this save replaces, gets what the umask allows.
     const mode_t mode = exists && st.st_uid == ::geteuid() ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd, mode);
-    if (int e = Sync(fd, false)) {
-        ::close(fd);
-        ::unlink(name.data());
-        return Fail(e);
-    }
-    // Opened before the rename: a folder that cannot be synced fails the save with the old file whole.
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(name.data());
-        return Fail(e);
-    }
-    if (::rename(name.data(), target.c_str()) != 0) {
-        int e = errno;
-        ::close(folder);
-        ::close(fd);
-        ::unlink(name.data());
-        return Fail(e);
-    }
-    int e = ::close(fd) != 0 ? errno : 0;
+    ::fchmod(fd.fd, mode);
+    if (int e = Sync(fd.fd, false)) return dropTemp(e);
+    if (::renameat(t.dir.fd, name.c_str(), t.dir.fd, t.name.c_str()) != 0) return dropTemp(errno);
+    int e = ::close(fd.release()) != 0 ? errno : 0;
     // Until the folder is on disk, a power cut may undo the rename. A file system that cannot
     // sync folders at all says EINVAL: nothing more can be done there.
-    if (int s = Sync(folder, true); s != 0 && s != EINVAL && e == 0) e = s;
-    ::close(folder);
+    if (int s = Sync(t.dir.fd, true); s != 0 && s != EINVAL && e == 0) e = s;
     if (e == 0) return {};
     IoResult r = Fail(e);
     r.replaced = true;
@@ -406,6 +574,19 @@ bool BlockReader::skip(size_t size) {
     if (size > remaining()) return false;
     pos_ += size;
     return true;
+}
+
+void PrependPathNames(const std::string& path, std::deque<std::string>& names) {
+    std::deque<std::string> mine;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(at, end - at);
+        if (!part.empty() && part != ".") mine.push_back(std::move(part));
+        at = end + 1;
+    }
+    names.insert(names.begin(), mine.begin(), mine.end());
 }
 
 std::string DirName(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include <sys/types.h>
 #include <utility>
 #include <vector>
+
+#include "common/write_access.h"
 
 namespace spirelo {
 
@@ -103,9 +106,11 @@ private:
 inline constexpr const char* kTempSuffix = ".spirelo-save";
 bool IsOwnTempName(const std::string& entry);   // ".<name>.<six characters>.spirelo-save"
 
-// Whether a save follows a symbolic link: not one that another user (root aside) made in a
-// folder every user can write to.
-bool SaveMayFollowLink(uid_t linkOwner, mode_t folderMode, uid_t user);
+// Why a save does not follow a symbolic link of linkOwner in that folder ("" when it does): only
+// a link that no other user could have planted is followed, the user's or root's, or one in a
+// folder of the user or root that nobody else can write to (OthersCanWrite). This holds for every
+// link on the way to the file, the folders' too.
+std::string SaveLinkRefusal(uid_t linkOwner, const struct stat& folder, uid_t user, AccountBook& book);
 
 // A folder the program must not use (another user's, or open to others): every read, save and
 // existence test of a path in it fails with EACCES and why, without touching it.
@@ -123,6 +128,8 @@ struct FileLayerSeam {
 };
 void SetFileLayerSeam(FileLayerSeam seam);   // an empty one restores the plain calls
 
+// Puts the names of path before those in names, "." left out ("..", kept, is taken where it stands).
+void PrependPathNames(const std::string& path, std::deque<std::string>& names);
 std::string DirName(const std::string& path);    // "" for a bare name
 std::string BaseName(const std::string& path);
 

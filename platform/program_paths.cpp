@@ -1,6 +1,7 @@
 #include "platform/program_paths.h"
 
 #include "common/file_io.h"
+#include "common/write_access.h"
 #include "platform/message_service.h"
 
 #include <cerrno>
@@ -55,14 +56,6 @@ int ProbeCreateFilesIn(const std::string& dir) {
     ::unlink(name.data());
     return 0;
 }
-
-std::string Octal(mode_t mode) {
-    char octal[8];
-    std::snprintf(octal, sizeof octal, "%04o", unsigned(mode & 07777));
-    return octal;
-}
-
-bool OpenToOthers(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 // The program's folder is looked at once: every log write and settings path asks, and the probe
 // would show in the folder's modification time. "" when its files may go there.
@@ -187,7 +180,10 @@ std::string BesideProgramFolderOf(const std::string& programFolder, const std::s
     const std::string problem = ProgramFolderProblem(dir);
     if (problem.empty()) return WithSlash(dir);
     std::string folder = FallbackFolder(app);
-    NoteProgramFolder(app, "program folder " + WithSlash(dir) + " not used: " + problem + "; the files kept beside the program go to " + folder);
+    const std::string refused = FolderRefusal(folder);
+    NoteProgramFolder(app, "program folder " + WithSlash(dir) + " not used: " + problem +
+                               (refused.empty() ? "; the files kept beside the program go to " + folder
+                                                : "; " + refused + "; so the files kept beside the program are neither read nor saved"));
     return folder;
 }
 
@@ -219,39 +215,25 @@ std::string ConfigBaseFolder(const char* xdgConfigHome, const char* home, const 
     return {};
 }
 
-std::string FolderStatProblem(uid_t owner, mode_t mode, uid_t user) {
+std::string FolderStatProblem(uid_t owner, mode_t mode, gid_t group, uid_t user, AccountBook& book) {
     if (owner != user) return "it belongs to another user (uid " + std::to_string(owner) + ")";
-    if (OpenToOthers(mode)) return "other users can write to it (mode " + Octal(mode) + ")";
-    return {};
+    return OthersCanWrite(mode, group, user, book);
 }
 
 namespace {
-// Splits a path into its names, "." left out ("..", kept, is taken where it stands).
-void PrependParts(const std::string& path, std::deque<std::string>& parts) {
-    std::deque<std::string> mine;
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(at, end - at);
-        if (!part.empty() && part != ".") mine.push_back(std::move(part));
-        at = end + 1;
-    }
-    parts.insert(parts.begin(), mine.begin(), mine.end());
-}
-
 // A folder on the way: root's or the user's, and open to others only when sticky, where no
 // other user can move or replace the entries they do not own.
-std::string OnTheWayProblem(const std::string& name, const struct stat& st, uid_t user) {
+std::string OnTheWayProblem(const std::string& name, const struct stat& st, uid_t user, AccountBook& book) {
     if (st.st_uid != user && st.st_uid != 0)
         return name + " on the way to it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
-    if (OpenToOthers(st.st_mode) && (st.st_mode & S_ISVTX) == 0)
-        return name + " on the way to it can be written by other users (mode " + Octal(st.st_mode) + ")";
+    if ((st.st_mode & S_ISVTX) == 0)
+        if (std::string others = OthersCanWrite(st.st_mode, st.st_gid, user, book); !others.empty())
+            return name + " on the way to it: " + others;
     return {};
 }
 }  // namespace
 
-std::string FolderPathProblem(const std::string& folder, uid_t user) {
+std::string FolderPathProblem(const std::string& folder, uid_t user, AccountBook& book) {
     std::string path = folder;
     if (path.empty() || path[0] != '/') {
         char cwd[PATH_MAX];
@@ -259,21 +241,23 @@ std::string FolderPathProblem(const std::string& folder, uid_t user) {
         path = std::string(cwd) + "/" + path;
     }
     std::deque<std::string> rest;
-    PrependParts(path, rest);
+    PrependPathNames(path, rest);
     struct stat st{};
     if (::lstat("/", &st) != 0) return std::string("/ cannot be looked at (") + std::strerror(errno) + ")";
-    if (rest.empty()) return FolderStatProblem(st.st_uid, st.st_mode, user);
-    if (std::string p = OnTheWayProblem("/", st, user); !p.empty()) return p;
+    if (rest.empty()) return FolderStatProblem(st.st_uid, st.st_mode, st.st_gid, user, book);
+    if (std::string p = OnTheWayProblem("/", st, user, book); !p.empty()) return p;
     std::string at = "/";
-    mode_t atMode = st.st_mode;
+    struct stat atStat = st;
     int links = 0;
     while (!rest.empty()) {
         const std::string part = rest.front();
         rest.pop_front();
-        if (part == "..") {   // the folder the resolved path stands in, checked already
+        if (part == "..") {   // the folder the resolved path stands in, checked on the way already
             at = DirName(at);
             if (::lstat(at.c_str(), &st) != 0) return at + " cannot be looked at (" + std::strerror(errno) + ")";
-            atMode = st.st_mode;
+            atStat = st;
+            // Named last, it is the folder itself: checked as such.
+            if (rest.empty()) return FolderStatProblem(st.st_uid, st.st_mode, st.st_gid, user, book);
             continue;
         }
         const std::string next = (at == "/" ? at : at + "/") + part;
@@ -282,7 +266,7 @@ std::string FolderPathProblem(const std::string& folder, uid_t user) {
             return next + " cannot be looked at (" + std::strerror(errno) + ")";
         }
         // In a sticky folder open to others, only the owner of an entry can move or replace it.
-        if (OpenToOthers(atMode) && st.st_uid != user && st.st_uid != 0)
+        if (st.st_uid != user && st.st_uid != 0 && !OthersCanWrite(atStat.st_mode, atStat.st_gid, user, book).empty())
             return next + " on the way to it is another user's (uid " + std::to_string(st.st_uid) + ") in " + at +
                    ", which others can write to";
         const bool last = rest.empty();
@@ -293,19 +277,19 @@ std::string FolderPathProblem(const std::string& folder, uid_t user) {
             const ssize_t n = ::readlink(next.c_str(), buf.data(), buf.size() - 1);
             if (n <= 0) return next + " cannot be looked at (" + std::strerror(n < 0 ? errno : ENOENT) + ")";
             const std::string target(buf.data(), static_cast<size_t>(n));
-            PrependParts(target, rest);
+            PrependPathNames(target, rest);
             if (target[0] == '/') {
                 at = "/";
                 if (::lstat("/", &st) != 0) return std::string("/ cannot be looked at (") + std::strerror(errno) + ")";
-                atMode = st.st_mode;
+                atStat = st;
             }
             continue;
         }
         if (!S_ISDIR(st.st_mode)) return last ? std::string("it is not a folder") : next + " on the way to it is not a folder";
-        if (last) return FolderStatProblem(st.st_uid, st.st_mode, user);
-        if (std::string p = OnTheWayProblem(next, st, user); !p.empty()) return p;
+        if (last) return FolderStatProblem(st.st_uid, st.st_mode, st.st_gid, user, book);
+        if (std::string p = OnTheWayProblem(next, st, user, book); !p.empty()) return p;
         at = next;
-        atMode = st.st_mode;
+        atStat = st;
     }
     return {};
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <string>
+
+#include "common/write_access.h"
 #include <sys/types.h>
 
 namespace spirelo {
@@ -40,15 +42,15 @@ std::string ConfigBaseFolder(const char* xdgConfigHome, const char* home, const 
 std::string AccountHome();
 
 // What makes a folder unfit for the program's own files ("" when fit): another owner, or
-// write rights for group or others.
-std::string FolderStatProblem(uid_t owner, mode_t mode, uid_t user);
+// write rights for anybody else (OthersCanWrite: group write of the user's private group is fine).
+std::string FolderStatProblem(uid_t owner, mode_t mode, gid_t group, uid_t user, AccountBook& book = SystemAccounts());
 
 // What makes the folder unfit, checked from / down as a careful server checks its key files
 // ("" when fit, or when it does not exist): every folder on the way belongs to user or root and
 // only a sticky one may be open to others, holding there only entries of user or root; links
-// on the way are followed and their targets checked the same; the folder itself is no link and
-// passes FolderStatProblem.
-std::string FolderPathProblem(const std::string& folder, uid_t user);
+// on the way are followed and their targets checked the same; ".." is the folder it names; the
+// folder itself is no link and passes FolderStatProblem.
+std::string FolderPathProblem(const std::string& folder, uid_t user, AccountBook& book = SystemAccounts());
 
 // Why the program's folder was passed over for app's files and where they go instead, once
 // ("" when it is used, or was said already): for the start to show where it reports its

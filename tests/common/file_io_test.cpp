@@ -6,14 +6,20 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <vector>
 
+#include "tests/fake_accounts.h"
 #include "tests/file_seam.h"
 #include "tests/scratch_folder.h"
 #include "tests/hang_guard.h"
@@ -87,13 +93,14 @@ std::vector<std::string> TempsOf(const std::string& dir, const std::string& targ
 }  // namespace
 
 // A save killed half-way leaves its temporary file; the next save of the same target removes
-// it, but keeps one that a running save holds and those of other targets.
+// it, but keeps one that a running save holds and those of other targets. (A folder is looked
+// through once per run: the kill comes before this process's first save there.)
 TEST(FileIo, ASaveRemovesTheTemporaryFilesOfInterruptedSaves) {
     const ScratchFolder scratch("spirelo-file-io");
     ASSERT_TRUE(scratch.made());
     const std::string dir = scratch.path();
     const std::string path = dir + "/show.seq";
-    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    std::ofstream(path) << "old";
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -241,18 +248,36 @@ TEST(FileIo, ASaveRemovesDayOldTemporaryFilesOfItsFolder) {
     EXPECT_TRUE(std::filesystem::exists(dir / theirs));
 }
 
-TEST(FileIo, ASaveFollowsALinkUnlessAnotherUserPlantedItInAFolderOpenToAll) {
-    const struct { uid_t link; mode_t folder; bool follow; } cases[] = {
-        {1000, 040755, true},    // the user's own folder
-        {1001, 040755, true},    // a colleague's link where only its owner can write
-        {1001, 040775, true},    // a shared group folder
-        {1000, 041777, true},    // the user's own link in /tmp
-        {0, 041777, true},       // root's
-        {1001, 041777, false},   // another user's in /tmp
-        {1001, 040777, false},   // or in any folder every user can write to
+// A link is followed when no other user could have planted it: the user's or root's, or one in a
+// folder of the user or root that nobody else can write to.
+TEST(FileIo, ASaveFollowsALinkOnlyWhereNoOtherUserCouldHavePlantedIt) {
+    test::FakeAccounts book;
+    book.users[1000] = {"vic", 1000};
+    book.groups[1000] = {"vic", {}};
+    book.groups[2000] = {"show", {"vic", "eve"}};
+    const struct { uid_t link, folderOwner; mode_t folder; gid_t group; const char* refusal; } cases[] = {
+        {1000, 1000, 040755, 1000, ""},   // the user's own folder
+        {1001, 1000, 040755, 1000, ""},   // a colleague's link that only the user or root put there
+        {1001, 0, 040755, 0, ""},
+        {1001, 1000, 040775, 1000, ""},   // the user's private group
+        {1000, 0, 041777, 0, ""},         // the user's own link in /tmp
+        {0, 0, 041777, 0, ""},            // root's
+        {0, 1001, 040755, 1001, ""},
+        {1000, 0, 042775, 2000, ""},
+        {1001, 0, 041777, 0, "another user (uid 1001) in a folder open to others: not followed; other users can write to it (mode 1777)"},
+        {1001, 1000, 040777, 1000, "other users can write to it (mode 0777)"},
+        {1001, 0, 042775, 2000, "another user (uid 1001) in a folder open to others: not followed; the members of group show can write to it (mode 2775)"},
+        {1001, 1001, 040755, 1001, "another user (uid 1001) in a folder of another user (uid 1001): not followed"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SaveMayFollowLink(c.link, c.folder, 1000), c.follow) << c.link << " " << std::oct << c.folder;
+    for (const auto& c : cases) {
+        struct stat folder{};
+        folder.st_uid = c.folderOwner;
+        folder.st_mode = c.folder;
+        folder.st_gid = c.group;
+        const std::string why = SaveLinkRefusal(c.link, folder, 1000, book);
+        if (!*c.refusal) EXPECT_EQ(why, "") << c.link << " " << std::oct << c.folder;
+        else EXPECT_NE(why.find(c.refusal), std::string::npos) << c.link << " " << std::oct << c.folder << ": " << why;
+    }
 }
 
 // Another user plants links in a sticky folder open to all: the save follows none of them and
@@ -463,4 +488,188 @@ TEST(FileIo, ASaveSyncsItsFolderAfterTheRenameAndReportsAFailedSync) {
     ASSERT_TRUE(ReadWholeFile(path, back));
     EXPECT_EQ(back, "newest");
     EXPECT_TRUE(TempsOf(scratch.path(), "show.seq").empty());
+}
+
+namespace {
+// Runs fn as uid with gid and the supplementary groups given, in a child; what it returns comes
+// back ("\x01" + exit status when the child could not become that user or died).
+template <typename Fn>
+std::string AsUser(uid_t uid, gid_t gid, std::vector<gid_t> groups, Fn fn) {
+    int out[2];
+    if (::pipe(out) != 0) return "\x01pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        const std::string said = fn();
+        const bool whole = ::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(whole ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "\x01" + std::to_string(status);
+    return said;
+}
+}  // namespace
+
+// A show folder that two users share through their group (2775): eve's links at every name a
+// save writes, to a file of vic's, and a link of hers standing for a folder on the way. Vic's
+// saves follow none of them and say why; her file stays as it was. Her own saves there still work.
+TEST(FileIo, ALinkOfAnotherMemberInASharedGroupFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the two users of a shared folder need root to become";
+    constexpr uid_t eve = 4242, vic = 4244;
+    constexpr gid_t show = 4243;
+    spirelo::test::ScratchFolder dir;
+    ASSERT_TRUE(dir.made());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "vic").c_str(), 0700), 0);
+    ASSERT_EQ(::chown((dir / "vic").c_str(), vic, vic), 0);
+    ASSERT_EQ(::mkdir((dir / "show").c_str(), 0700), 0);
+    ASSERT_EQ(::chown((dir / "show").c_str(), 0, show), 0);
+    ASSERT_EQ(::chmod((dir / "show").c_str(), 02775), 0);
+    const std::string precious = dir / "vic/precious.seq";
+    ASSERT_TRUE(WriteFileAtomic(precious, "mine"));
+    ASSERT_EQ(::chown(precious.c_str(), vic, vic), 0);
+    const std::vector<std::string> names = {"show.seq", "show.txt", "show.trk", "show.trk.unsaved", "show.shw", "show.a3d"};
+
+    ASSERT_EQ(AsUser(eve, eve, {show}, [&] {
+        for (const std::string& n : names)
+            if (::symlink(precious.c_str(), (dir / "show/" + n).c_str()) != 0) return std::string("no link ") + n;
+        if (::symlink((dir / "vic").c_str(), (dir / "show/current").c_str()) != 0) return std::string("no folder link");
+        return std::string("planted");
+    }), "planted");
+
+    const std::string said = AsUser(vic, vic, {show}, [&] {
+        std::string out;
+        for (const std::string& n : names) {
+            const IoResult r = WriteFileAtomic(dir / "show/" + n, "overwritten");
+            out += n + "\t" + (r.ok ? "saved" : r.message) + "\n";
+        }
+        const IoResult through = WriteFileAtomic(dir / "show/current/precious.seq", "overwritten");
+        out += "current\t" + (through.ok ? std::string("saved") : through.message) + "\n";
+        const IoResult own = WriteFileAtomic(dir / "show/vic.seq", "her own");
+        out += "own\t" + (own.ok ? std::string("saved") : own.message) + "\n";
+        return out;
+    });
+    ASSERT_NE(said.substr(0, 1), "\x01") << "the victim's child failed: " << said.substr(1);
+    std::istringstream lines(said);
+    std::string line;
+    int refused = 0;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find('\t')), result = line.substr(line.find('\t') + 1);
+        if (name == "own") {
+            EXPECT_EQ(result, "saved");
+            continue;
+        }
+        ++refused;
+        EXPECT_NE(result.find("a symbolic link of another user (uid 4242) in a folder open to others: not followed; "
+                              "the members of group 4243 can write to it (mode 2775)"),
+                  std::string::npos) << name << ": " << result;
+    }
+    EXPECT_EQ(refused, 7);
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(precious, back));
+    EXPECT_EQ(back, "mine");
+    for (const std::string& n : names) EXPECT_TRUE(std::filesystem::is_symlink(dir / "show/" + n)) << n;
+    EXPECT_TRUE(TempsOf(dir / "vic", "precious.seq").empty());
+    EXPECT_TRUE(TempsOf(dir / "show", "show.seq").empty());
+}
+
+// Names that another user planted at the save's temporary names, of files, FIFOs and links,
+// are sorted out without being opened, and stay; the user's own left-overs go.
+TEST(FileIo, TemporaryNamesPlantedByAnotherUserAreNeitherOpenedNorRemoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to make";
+    spirelo::test::ScratchFolder dir;
+    ASSERT_TRUE(dir.made());
+    const struct timespec old[2] = {{::time(nullptr) - 25 * 3600, 0}, {::time(nullptr) - 25 * 3600, 0}};
+    std::vector<std::string> planted;
+    for (int i = 0; i < 300; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".show.seq.%06d%s", i, kTempSuffix);
+        planted.push_back(name);
+        std::snprintf(name, sizeof name, ".other.trk.%06d%s", i, kTempSuffix);
+        planted.push_back(name);
+    }
+    for (const std::string& n : planted) {
+        std::ofstream(dir / n) << "hers";
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / n).c_str(), old, 0), 0);
+        ASSERT_EQ(::chown((dir / n).c_str(), 4242, 4242), 0);
+    }
+    const std::string fifo = ".show.seq.FIFO00" + std::string(kTempSuffix), link = ".show.seq.LINK00" + std::string(kTempSuffix);
+    ASSERT_EQ(::mkfifo((dir / fifo).c_str(), 0666), 0);
+    ASSERT_EQ(::chown((dir / fifo).c_str(), 4242, 4242), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir / link).c_str()), 0);
+    ASSERT_EQ(::lchown((dir / link).c_str(), 4242, 4242), 0);
+    planted.push_back(fifo);
+    planted.push_back(link);
+    const std::string mine = ".show.seq.Mine00" + std::string(kTempSuffix), mineOld = ".old.seq.Mine01" + std::string(kTempSuffix);
+    std::ofstream(dir / mine) << "left by a kill";
+    std::ofstream(dir / mineOld) << "left by a kill";
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / mineOld).c_str(), old, 0), 0);
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
+    ASSERT_TRUE(AnswersWithoutHanging([&] { return WriteFileAtomic(dir / "show.seq", "saved").ok; }));
+    std::vector<std::string> opened;
+    alignas(struct inotify_event) char events[1 << 16];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;) {
+            const auto* ev = reinterpret_cast<const struct inotify_event*>(p);
+            if (ev->len > 0) opened.emplace_back(ev->name);
+            p += sizeof(struct inotify_event) + ev->len;
+        }
+    ::close(watch);
+    for (const std::string& n : opened) EXPECT_EQ(n.find("0000"), std::string::npos) << "opened " << n;
+    for (const std::string& n : {fifo, link}) EXPECT_EQ(std::count(opened.begin(), opened.end(), n), 0) << n;
+    for (const std::string& n : planted) EXPECT_TRUE(std::filesystem::symlink_status(dir / n).type() != std::filesystem::file_type::not_found) << n;
+    EXPECT_FALSE(std::filesystem::exists(dir / mine));
+    EXPECT_FALSE(std::filesystem::exists(dir / mineOld));
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(dir / "show.seq", back));
+    EXPECT_EQ(back, "saved");
+}
+
+// A second instance of the user (Glimmora in the same folder, a copy being written) is in the
+// midst of a save: its temporary file is locked from the moment it has a name, and another
+// save of the same target, the first in that folder, leaves it be; both saves succeed.
+TEST(FileIo, ATemporaryFileThatAnotherSaveIsWritingIsNotRemoved) {
+    spirelo::test::ScratchFolder dir;
+    ASSERT_TRUE(dir.made());
+    const std::string target = dir / "show.seq";
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetFileLayerSeam({{}, [&](int fd, bool folder) {
+            if (!folder) {
+                char c = 'r';
+                if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(4);
+            }
+            return ::fsync(fd) == 0 ? 0 : errno;
+        }});
+        ::_exit(WriteFileAtomic(target, "the other instance").ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_TRUE(spirelo::test::AnswersWithoutHanging([&] { return ::read(ready[0], &c, 1) == 1; }));
+    const std::vector<std::string> live = TempsOf(dir.path(), "show.seq");
+    ASSERT_EQ(live.size(), 1u);
+    ASSERT_TRUE(WriteFileAtomic(target, "this one"));
+    EXPECT_EQ(TempsOf(dir.path(), "show.seq"), live) << "the other save's file was taken";
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(target, back));
+    EXPECT_EQ(back, "the other instance");
+    EXPECT_TRUE(TempsOf(dir.path(), "show.seq").empty());
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }

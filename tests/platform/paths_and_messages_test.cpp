@@ -2,6 +2,7 @@
 #include "platform/message_service.h"
 #include "platform/program_paths.h"
 #include "tests/environment_variable.h"
+#include "tests/fake_accounts.h"
 #include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -105,24 +106,30 @@ TEST(MessageService, RecordingFakeAnswersInOrder) {
     InstallMessageService(nullptr);
 }
 
+// The folder's owner and who else can write (the group rule has its own table in the common
+// tests): a folder of the user's private group at 0775, as umask 002 leaves it, is fit.
 TEST(ProgramPaths, AFolderIsFitOnlyWhenItIsTheUsersOwnAndClosedToOthers) {
-    const struct { uid_t owner; mode_t mode; const char* problem; } cases[] = {
-        {1000, 040700, ""},
-        {1000, 040755, ""},
-        {1000, 041700, ""},
-        {1001, 040700, "another user (uid 1001)"},
-        {0, 040755, "another user (uid 0)"},
-        {1000, 040770, "mode 0770"},
-        {1000, 040702, "mode 0702"},
-        {1000, 041777, "mode 1777"},
+    test::FakeAccounts book;
+    book.users[1000] = {"vic", 1000};
+    book.groups[1000] = {"vic", {}};
+    book.groups[100] = {"users", {}};
+    const struct { uid_t owner; mode_t mode; gid_t group; const char* problem; } cases[] = {
+        {1000, 040700, 1000, ""},
+        {1000, 040755, 1000, ""},
+        {1000, 041700, 1000, ""},
+        {1000, 040775, 1000, ""},
+        {1001, 040700, 1000, "another user (uid 1001)"},
+        {0, 040755, 0, "another user (uid 0)"},
+        {1000, 040770, 100, "group users can write to it (mode 0770)"},
+        {1000, 040702, 1000, "mode 0702"},
+        {1000, 041777, 1000, "other users can write to it (mode 1777)"},
     };
     for (const auto& c : cases) {
-        const std::string problem = FolderStatProblem(c.owner, c.mode, 1000);
+        const std::string problem = FolderStatProblem(c.owner, c.mode, c.group, 1000, book);
         if (!*c.problem) EXPECT_EQ(problem, "") << std::oct << c.mode;
         else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
 }
-
 
 // Started without HOME and XDG_CONFIG_HOME (a service, cron), the settings go to the home the
 // password database gives, never to a folder under /tmp that anyone could have made first.
@@ -237,6 +244,7 @@ struct Tree {
     }
 };
 constexpr uid_t kOtherUser = 4242;
+constexpr gid_t kSharedGroup = 4243;
 }  // namespace
 
 // Every folder from / down: root's or the user's, open to others only when sticky and then
@@ -252,7 +260,7 @@ TEST(ProgramPaths, TheWholePathOfAFolderIsChecked) {
     t.dir("open", 0777);
     t.dir("open/cfg", 0700);
     t.dir("open/cfg/spirelo", 0700);
-    t.dir("group", 0775);
+    t.dir("group", 0775);   // of the user's private group
     t.dir("group/spirelo", 0700);
     t.dir("sticky", 01777);
     t.dir("sticky/mine", 0700);
@@ -270,7 +278,18 @@ TEST(ProgramPaths, TheWholePathOfAFolderIsChecked) {
         t.dir("sticky/theirs", 0700, kOtherUser);
         t.link(t / "own/cfg", "sticky/theirlink", kOtherUser);   // the swap of a checked folder
         t.dir("own/cfg/foreign", 0700, kOtherUser);
+        t.dir("shared", 02775);
+        t.dir("shared/spirelo", 0700);
+        t.dir("own/cfg/shared", 0775);
+        for (const char* d : {"shared", "own/cfg/shared"}) {
+            ASSERT_EQ(::chown((t / d).c_str(), ::geteuid(), kSharedGroup), 0);
+        }
     }
+    // The user's own group is private here: nobody else is in it.
+    test::FakeAccounts book;
+    book.users[::geteuid()] = {"me", ::getegid()};
+    book.groups[::getegid()] = {"me", {}};
+    book.groups[kSharedGroup] = {"show", {"me", "eve"}};
     const struct { const char* path; std::string problem; bool needsRoot; } cases[] = {
         {"own/cfg/spirelo", "", false},
         {"own/rel/spirelo", "", false},
@@ -279,9 +298,14 @@ TEST(ProgramPaths, TheWholePathOfAFolderIsChecked) {
         {"sticky/mine/spirelo", "", false},
         {"sticky/mylink/spirelo", "", false},
         {"own/missing/spirelo", "", false},
-        {"open/cfg/spirelo", t / "open on the way to it can be written by other users (mode 0777)", false},
-        {"own/intoopen/spirelo", t / "open on the way to it can be written by other users (mode 0777)", false},
-        {"group/spirelo", "(mode 0775)", false},
+        {"open/cfg/spirelo", t / "open on the way to it: other users can write to it (mode 0777)", false},
+        {"own/intoopen/spirelo", t / "open on the way to it: other users can write to it (mode 0777)", false},
+        {"group/spirelo", "", false},
+        {"own/cfg/spirelo/..", "", false},
+        {"sticky/mine/..", "other users can write to it (mode 1777)", false},
+        {"sticky/mine/spirelo/../..", "other users can write to it (mode 1777)", false},
+        {"shared/spirelo", t / "shared on the way to it: the members of group show can write to it (mode 2775)", true},
+        {"own/cfg/shared", "the members of group show can write to it (mode 0775)", true},
         {"own/cfg/linked", "it is a symbolic link", false},
         {"own/file/spirelo", t / "own/file on the way to it is not a folder", false},
         {"sticky", "other users can write to it (mode 1777)", false},
@@ -292,7 +316,7 @@ TEST(ProgramPaths, TheWholePathOfAFolderIsChecked) {
     };
     for (const auto& c : cases) {
         if (c.needsRoot && !root) continue;
-        const std::string problem = FolderPathProblem(t / c.path, ::geteuid());
+        const std::string problem = FolderPathProblem(t / c.path, ::geteuid(), book);
         if (c.problem.empty()) EXPECT_EQ(problem, "") << c.path;
         else EXPECT_NE(problem.find(c.problem), std::string::npos) << c.path << ": " << problem;
     }
@@ -359,6 +383,50 @@ TEST(ProgramPaths, AProgramFolderOpenToAllIsPassedOverWithOneNotice) {
     EXPECT_EQ(BesideProgramFolder(), t / "mine/");
     EXPECT_EQ(TakeFolderNotice("spirelo"), "");
     OverrideProgramFile("");
+}
+
+// Both the program folder and the settings folder fail the check: the notice says that the files
+// go nowhere, not that they go to the refused folder.
+TEST(ProgramPaths, WhenTheSettingsFolderIsRefusedTooTheNoticeSaysSo) {
+    Env xdg("XDG_CONFIG_HOME");
+    Tree t;
+    ASSERT_TRUE(t.scratch.made());
+    t.dir("prog", 01777);
+    t.dir("open", 0777);
+    ::setenv("XDG_CONFIG_HOME", (t / "open/cfg").c_str(), 1);
+    OverrideProgramFile(t / "prog/Spirelo");
+    const std::string folder = BesideProgramFolder("both-refused");
+    OverrideProgramFile("");
+    EXPECT_EQ(folder, t / "open/cfg/both-refused/");
+    const std::string notice = TakeFolderNotice("both-refused");
+    EXPECT_NE(notice.find("program folder " + t / "prog/ not used: other users can write to it (mode 1777)"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("folder " + folder + " not used: " + t / "open on the way to it"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("neither read nor saved"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("go to"), std::string::npos) << notice;
+}
+
+// XDG_RUNTIME_DIR that names a folder open to all by way of "..": the folder itself is checked,
+// refused with a warning, and the running mark goes beside the program instead.
+TEST(ProgramPaths, AParentNamedByDotDotIsCheckedAsTheFolderItself) {
+    Env runtime("XDG_RUNTIME_DIR");
+    Tree t;
+    ASSERT_TRUE(t.scratch.made());
+    t.dir("open", 01777);
+    t.dir("open/mine", 0700);
+    t.dir("prog", 0700);
+    auto fake = std::make_shared<RecordingMessages>();
+    InstallMessageService(fake);
+    const std::string dotdot = t / "open/mine/..";
+    ::setenv("XDG_RUNTIME_DIR", dotdot.c_str(), 1);
+    OverrideProgramFile(t / "prog/Spirelo");
+    EXPECT_EQ(RuntimeFolder(), t / "prog/");
+    ::setenv("XDG_RUNTIME_DIR", (t / "open/mine/../mine").c_str(), 1);
+    EXPECT_EQ(RuntimeFolder(), t / "open/mine/../mine/");
+    OverrideProgramFile("");
+    InstallMessageService(nullptr);
+    ASSERT_EQ(fake->log.size(), 1u);
+    EXPECT_NE(fake->log[0].text.find("XDG_RUNTIME_DIR " + dotdot + "/ not used: other users can write to it (mode 1777)"),
+              std::string::npos) << fake->log[0].text;
 }
 
 // A program folder on a read-only mount: the XDG folder, with the same notice (in a mount
