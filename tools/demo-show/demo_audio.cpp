@@ -1,18 +1,58 @@
 #include "demo_audio.h"
 
+#include "common/file_io.h"
+
 #include <sndfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <cmath>
 #include <vector>
 
 namespace demo {
 
+namespace {
+// The encoder writes into memory; the file is then saved as every other (a link that another
+// user planted at its name is not followed).
+struct Memory {
+    std::vector<uint8_t> bytes;
+    sf_count_t at = 0;
+};
+sf_count_t MemLength(void* m) { return static_cast<sf_count_t>(static_cast<Memory*>(m)->bytes.size()); }
+sf_count_t MemSeek(sf_count_t offset, int whence, void* m) {
+    Memory& mem = *static_cast<Memory*>(m);
+    const sf_count_t base = whence == SEEK_CUR ? mem.at : whence == SEEK_END ? MemLength(m) : 0;
+    if (base + offset < 0) return -1;
+    mem.at = base + offset;
+    return mem.at;
+}
+sf_count_t MemRead(void* dest, sf_count_t count, void* m) {
+    Memory& mem = *static_cast<Memory*>(m);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, MemLength(m) - mem.at));
+    if (n > 0) std::memcpy(dest, mem.bytes.data() + mem.at, static_cast<size_t>(n));
+    mem.at += n;
+    return n;
+}
+sf_count_t MemWrite(const void* src, sf_count_t count, void* m) {
+    Memory& mem = *static_cast<Memory*>(m);
+    if (mem.at + count > MemLength(m)) mem.bytes.resize(static_cast<size_t>(mem.at + count));
+    std::memcpy(mem.bytes.data() + mem.at, src, static_cast<size_t>(count));
+    mem.at += count;
+    return count;
+}
+sf_count_t MemTell(void* m) { return static_cast<Memory*>(m)->at; }
+}  // namespace
+
 std::string WriteDemoMusic(const std::string& path, double seconds) {
     SF_INFO info{};
     info.samplerate = kSampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+    Memory mem;
+    SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
     if (!f) return sf_strerror(nullptr);
     // libsndfile's MPEG writer wants floats (its 16-bit stereo path is broken).
     const long frames = static_cast<long>(seconds * kSampleRate);
@@ -47,6 +87,7 @@ std::string WriteDemoMusic(const std::string& path, double seconds) {
         done += n;
     }
     if (sf_close(f) != 0) return "close failed";
+    if (const spirelo::IoResult r = spirelo::WriteFileAtomic(path, mem.bytes.data(), mem.bytes.size()); !r) return r.message;
     return {};
 }
 
