@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -502,8 +503,24 @@ std::string FolderRefusal(const std::string& path) {
     return {};
 }
 
-IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+namespace {
+
+// Puts the finished temporary file in place: over what is there, or only where nothing is.
+int PutInPlace(const SaveTarget& t, const std::string& temp, bool replace) {
+    if (replace) return ::renameat(t.dir.fd, temp.c_str(), t.dir.fd, t.name.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(t.dir.fd, temp.c_str(), t.dir.fd, t.name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the exclusive rename: a hard link is made only where nothing is.
+    if (::linkat(t.dir.fd, temp.c_str(), t.dir.fd, t.name.c_str(), 0) != 0) return errno;
+    ::unlinkat(t.dir.fd, temp.c_str(), 0);
+    return 0;
+}
+
+IoResult WriteFileDurably(const std::string& path, const void* data, size_t size, bool replace) {
     if (std::string why = FolderRefusal(path); !why.empty()) return Refusal(why);
+    // Anything of the name, a link too, keeps a new file out.
+    struct stat there{};
+    if (!replace && ::lstat(path.c_str(), &there) == 0) return Fail(EEXIST);
     SaveTarget t;
     if (IoResult r = OpenSaveTarget(path, t); !r) return r;
     const std::string target = t.path();
@@ -512,6 +529,7 @@ IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size)
     // lets write anything.
     struct stat st{};
     const bool exists = ::fstatat(t.dir.fd, t.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !replace) return Fail(EEXIST);
     if (exists && (::faccessat(t.dir.fd, t.name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)) return Fail(EACCES);
     // Built piece by piece: GCC 12 sees a false overlap in "." + name (-Wrestrict).
     std::string prefix(1, '.');
@@ -532,7 +550,7 @@ IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size)
     const mode_t mode = exists && st.st_uid == ::geteuid() ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     ::fchmod(fd.fd, mode);
     if (int e = Sync(fd.fd, false)) return dropTemp(e);
-    if (::renameat(t.dir.fd, name.c_str(), t.dir.fd, t.name.c_str()) != 0) return dropTemp(errno);
+    if (int e = PutInPlace(t, name, replace)) return dropTemp(e);
     int e = ::close(fd.release()) != 0 ? errno : 0;
     // Until the folder is on disk, a power cut may undo the rename. A file system that cannot
     // sync folders at all says EINVAL: nothing more can be done there.
@@ -541,6 +559,16 @@ IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size)
     IoResult r = Fail(e);
     r.replaced = true;
     return r;
+}
+
+}  // namespace
+
+IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+    return WriteFileDurably(path, data, size, true);
+}
+
+IoResult WriteNewFile(const std::string& path, const void* data, size_t size) {
+    return WriteFileDurably(path, data, size, false);
 }
 
 IoResult AppendToFile(const std::string& path, const void* data, size_t size) {

@@ -71,6 +71,9 @@ IoResult WriteFileAtomic(const std::string& path, const void* data, size_t size)
 inline IoResult WriteFileAtomic(const std::string& path, std::string_view text) {
     return WriteFileAtomic(path, text.data(), text.size());
 }
+// As WriteFileAtomic, for a file that must not exist yet: fails with EEXIST, touching nothing
+// there, when anything (a file, a link) has the name, also when it appears during the write.
+IoResult WriteNewFile(const std::string& path, const void* data, size_t size);
 // Appends (creating when missing): for the raw recording and test logs, where atomic replace is not wanted.
 IoResult AppendToFile(const std::string& path, const void* data, size_t size);
 

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "core/event_log.h"
+#include "core/show_file_saves.h"
 #include "core/text_routines.h"
 #include "platform/message_service.h"
 
@@ -210,8 +211,10 @@ FileLoad OpenSeqFile(ShowData& d, const std::string& chosenName) {
 
 IoResult SaveSeqFile(ShowData& d) {
     IoResult r = CurrentLayout(d).saveTo(d.sNameFileSeq);
-    if (r) NoteSeqSaved(d);
-    else ReportWriteFailure(d.sNameFileSeq, r);
+    if (r) {
+        NoteSeqSaved(d);
+        ShowFileSaved(ShowFileKind::Seq, d.sNameFileSeq, d.SeqSavedDigest);
+    } else ReportWriteFailure(d.sNameFileSeq, r);
     return r;
 }
 

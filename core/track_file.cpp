@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/event_log.h"
+#include "core/show_file_saves.h"
 #include "core/text_routines.h"
 #include "platform/message_service.h"
 
@@ -142,8 +143,10 @@ FileLoad OpenTrackFile(ShowData& d, const std::string& chosenName) {
 IoResult SaveTrackFile(ShowData& d) {
     d.sNameFileProject = StripExt(d.sNameFileProject) + ".trk";
     IoResult r = CurrentLayout(d).saveTo(d.sNameFileProject);
-    if (r) NoteTrackSaved(d);
-    else ReportWriteFailure(d.sNameFileProject, r);
+    if (r) {
+        NoteTrackSaved(d);
+        ShowFileSaved(ShowFileKind::Track, d.sNameFileProject, d.TrackSavedDigest);
+    } else ReportWriteFailure(d.sNameFileProject, r);
     return r;
 }
 

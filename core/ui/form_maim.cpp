@@ -237,6 +237,9 @@ void TFormMaim::FormCreate() {
 }
 
 void TFormMaim::FormClose() {
+    // Every end comes here (the window, a stop signal, the display gone): changed work is
+    // kept in copies before the program goes, so the next start names them.
+    if (FormSound) FormSound->KeepWorkAtEnd();
     spirelo::WriteIniSettings(ShowDataInstance(), CustomerTextsOfDmxWindow());
 }
 
@@ -327,6 +330,7 @@ void TFormMaim::SpeedButtonSheduleClick() { setScheduleOn(true); }
 
 void TFormMaim::SpeedButtonOpenProjectClick() {
     if (!OpenDialogTrack->Execute(this)) return;
+    if (FormSound && !FormSound->KeepWorkBeforeLoad(true, false, true)) return;
     auto& d = ShowDataInstance();
     // Takes StripExt(name) + ".trk"; a file that cannot be used keeps the current name, so a
     // later save does not overwrite it.

@@ -175,7 +175,7 @@ void TFormButton::onClickButton(int Index) {
     if (!ShowButtonPressable(Index, list->count())) return;
     list->setCurrentRow(Index);
     ShowDataInstance().ProgramOptions[24] = list->currentRow();
-    FormSound->PlayListBoxCurrent();
+    if (!FormSound->PlayListBoxCurrent()) return;   // the show's changes could not be kept
     SelectedButton = Index;
     for (int i = 0; i < kShowButtons; ++i)
         if (ButtonShapes[i]) ButtonShapes[i]->setBrushColor(i == SelectedButton ? kAquaValue : kMoneyGreenValue);

@@ -676,6 +676,7 @@ void TFormSound::FormCreate() {
     setNextMusic();
     ReturnEffectData();
     creating_ = false;
+    connectCopies();
 }
 
 // The saved place (left and top of the frame), moved onto the screen; a first start's place, or
@@ -714,6 +715,7 @@ void TFormSound::closeEvent(QCloseEvent* event) {
 void TFormSound::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    disconnectCopies();
     // The show list is kept when the program ends, not only when the window is closed by hand.
     saveShowList();
     for (QTimer* t : {TimerGistoRate, TimerWindow, TimerRepaint, TimerRecFileSequenser, TimerStatusBar})

@@ -80,8 +80,10 @@ public:
     // Background music and show list.
     void setNextMusic();
     void SetVolume(int level);
-    void PlayListBoxCurrent();
-    void setNextFile();
+    // By hand unless the show tick asks: only a load by hand stops when the work it replaces
+    // cannot be kept (false then).
+    bool PlayListBoxCurrent(bool byHand = true);
+    void setNextFile(bool byHand = true);
     void PlayListMusicCurrent();
 
     // The show tick's helpers.
@@ -248,14 +250,20 @@ public:
     void SpeedButtonSaveFileTrackClick();
     void TimerRecFileSequenserTimer();
     void StatuBarString(const QString& Text, int holdMs = 1000);
-    // The notices about the show's files (changes kept in a copy, a newer copy there) stay
-    // longer than a save's message: the operator may be looking at the fountain.
+    // Unsaved work and loads (form_sound_copies.cpp). The notice about the show's files
+    // (changes kept in a copy, a newer copy there) stays longer than a save's message in the
+    // status bar, and until the next load on the show button panel.
     static constexpr int kShowFilesNoticeMs = 10000;
-    void ShowFilesNotice(const std::string& text);
+    // Before a load replaces the track file, the sequencer file or both: the one rule that keeps
+    // changed work. False when a load by hand must stop (the operator has been told why).
+    bool KeepWorkBeforeLoad(bool track, bool seq, bool byHand);
+    // The program's end: changed work kept, every copy on disk.
+    void KeepWorkAtEnd();
     // After a load of the show's track file and/or the sequencer file has reached the
-    // controls: what is in memory counts as saved, and a newer copy of changes not saved is
-    // named (after kept, the notice of the copies just written, when there is one).
-    void ShowFilesTakenUp(bool track, bool seq, const std::string& kept = {});
+    // controls: what is in memory counts as saved, and newer copies of changes not saved are
+    // named.
+    void ShowFilesTakenUp(bool track, bool seq);
+    void ShowCopyNotice();   // the notice as the copies stand now
     void TimerStatusBarTimer();
     void ReturnOptionData();   // option records into the Option and Schedule pages
     // Schedule page (form_sound_schedule.cpp); k is the slot 1..8.
@@ -574,6 +582,9 @@ private:
     void udSetTimeClick(int slot, QSpinBox* box);
     std::function<spirelo::LocalTime()> localClock_ = [] { return spirelo::NowLocal(); };
     bool creating_ = false;   // FormCreate is running
+    std::string copyNotice_;  // the copy notice shown last
+    void connectCopies();
+    void disconnectCopies();
     void connectTracksPage();    // form_sound_tracks.cpp
     void connectEffectsPage();   // form_sound_effects.cpp
     void ShowTrackViewBars();

@@ -18,7 +18,6 @@
 #include "platform/program_paths.h"
 #include "playback/modes.h"
 #include "playback/play_lists.h"
-#include "playback/unsaved_copies.h"
 #include "sequencer/ui/form_sequenser.h"
 
 #include <QFileInfo>
@@ -122,11 +121,11 @@ void TFormSound::saveShowList() {
 
 // ---- The show play list -------------------------------------------------------------------
 
-void TFormSound::PlayListBoxCurrent() {
+bool TFormSound::PlayListBoxCurrent(bool byHand) {
     ShowData& d = ShowDataInstance();
     ClearAreaForNewSong();
     const int count = ListBoxShow->count();
-    if (count < 1) return;
+    if (count < 1) return true;
     int& index = d.ProgramOptions[24];
     index = ShowListIndex(index, count);
     ListBoxShow->setCurrentRow(index);
@@ -134,14 +133,12 @@ void TFormSound::PlayListBoxCurrent() {
     const std::string path = ListBoxShow->item(index)->text().toStdString();
     // A missing or unusable entry keeps the running show: its name, tracks and audio.
     const bool replaces = FileExists(path);
-    // Changes not saved go to copies beside the show's files before they are replaced.
-    const std::string kept = replaces ? KeepUnsavedChanges(d) : std::string();
-    if (!kept.empty()) ShowFilesNotice(kept);
+    if (replaces && !KeepWorkBeforeLoad(true, false, byHand)) return false;
     const FileLoad r = replaces ? OpenTrackFile(d, path) : FileLoad::Missing;
     if (r == FileLoad::Loaded || r == FileLoad::OldLayout) {
         ShowTrackEditState();
         MadePlayFile();
-        ShowFilesTakenUp(true, false, kept);
+        ShowFilesTakenUp(true, false);
         if (FormMaim) {
             if (FormMaim->OpenDialogTrack) FormMaim->OpenDialogTrack->FileName = Q(d.sNameFileProject);
             if (FormMaim->SaveDialogTrack) FormMaim->SaveDialogTrack->FileName = Q(d.sNameFileProject);
@@ -152,16 +149,17 @@ void TFormSound::PlayListBoxCurrent() {
     }
     if (FormSequenser) FormSequenser->RedrawAllarea();
     else WriteLog("FormSound", "PlayListBoxCurrent", "not_assigned_FormSequenser");
+    return true;
 }
 
-void TFormSound::setNextFile() {
+void TFormSound::setNextFile(bool byHand) {
     const int count = ListBoxShow->count();
     if (count < 1) return;
     ShowData& d = ShowDataInstance();
     d.AquelMode = kModeDance;
     ListBoxShow->clearSelection();
     d.ProgramOptions[24] = NextIndex(d.ProgramOptions[24], count);
-    PlayListBoxCurrent();
+    PlayListBoxCurrent(byHand);
 }
 
 void TFormSound::setPrevFile() {

@@ -11,7 +11,6 @@
 #include "dmx/ui/form_usb_com.h"
 #include "playback/play_lists.h"
 #include "playback/project_save.h"
-#include "playback/unsaved_copies.h"
 #include "sequencer/ui/form_sequenser.h"
 
 #include <QSignalBlocker>
@@ -137,18 +136,6 @@ void TFormSound::StatuBarString(const QString& Text, int holdMs) {
     TimerStatusBar->setInterval(holdMs);
     SetTimerEnabled(TimerStatusBar, false);
     SetTimerEnabled(TimerStatusBar, true);
-}
-
-void TFormSound::ShowFilesNotice(const std::string& text) { StatuBarString(Q(text), kShowFilesNoticeMs); }
-
-void TFormSound::ShowFilesTakenUp(bool track, bool seq, const std::string& kept) {
-    ShowData& d = ShowDataInstance();
-    // The controls have written their normalised values back (a name padded, a volume of 0
-    // made 50): what is in memory now is the show as loaded.
-    if (track) NoteTrackSaved(d);
-    if (seq) NoteSeqSaved(d);
-    const std::string newer = NewerUnsavedCopies(d, track, seq);
-    if (!newer.empty()) ShowFilesNotice(kept.empty() ? newer : kept + "; " + newer);
 }
 
 void TFormSound::TimerStatusBarTimer() {

@@ -221,6 +221,8 @@ void TFormSound::NewAudioForShow(const QString& fileName) {
         PlayerMessages().Show([&refusal] { Messages().error(refusal); });
         return;
     }
+    // The show in memory goes under the new music's name, its tracks perhaps cleared.
+    if (!KeepWorkBeforeLoad(true, false, true)) return;
     ShowData& d = ShowDataInstance();
     d.sNameFileProject = StripExt(fileName.toStdString()) + ".trk";
     d.TrackEditState[3] = 50;

@@ -71,8 +71,8 @@ public:
         w_->ListBoxShow->clearSelection();
         w_->ListBoxShow->setCurrentRow(-1);
     }
-    void PlayListBoxCurrent() override { w_->PlayListBoxCurrent(); }
-    void setNextFile() override { w_->setNextFile(); }
+    void PlayListBoxCurrent() override { w_->PlayListBoxCurrent(false); }
+    void setNextFile() override { w_->setNextFile(false); }
     void ClearAreaForNewSong() override { w_->ClearAreaForNewSong(); }
     void RecordingPassEnded(int rec) override {
         w_->sbPlayTrack->setChecked(true);

@@ -917,6 +917,7 @@ void TFormSequenser::SpeedButtonOpenSequensClick() {
     const std::string previous = d.sNameFileSeq;
     // Notes typed since the last save belong beside the file shown until now.
     if (MemoNotes->document()->isModified() && spirelo::FileExists(previous)) SaveMemoToNotesFile();
+    if (FormSound && !FormSound->KeepWorkBeforeLoad(false, true, true)) return;
     const spirelo::FileLoad r = spirelo::OpenSeqFile(d, S(OpenDialogSeq.FileName));
     SaveDialogSeq.FileName = Q(d.sNameFileSeq);
     setWindowTitle(Q("Open file Sequenser: " + d.sNameFileSeq));

@@ -52,6 +52,28 @@ TEST(FileIo, FailedWriteLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(back, "precious");
 }
 
+// A new file never takes the place of anything of its name: a file, a link, even a dangling one.
+TEST(FileIo, ANewFileIsWrittenOnlyWhereNothingHasItsName) {
+    const ScratchFolder scratch("spirelo-file-io");
+    ASSERT_TRUE(scratch.made());
+    const std::string fresh = scratch / "fresh.txt", taken = scratch / "taken.txt", link = scratch / "link.txt";
+    ASSERT_TRUE(WriteFileAtomic(taken, "precious"));
+    ASSERT_EQ(::symlink((scratch / "nowhere").c_str(), link.c_str()), 0);
+    ASSERT_TRUE(WriteNewFile(fresh, "new", 3));
+    for (const std::string& p : {fresh, taken, link}) {
+        SCOPED_TRACE(p);
+        const IoResult r = WriteNewFile(p, "over", 4);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, EEXIST);
+    }
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(taken, back));
+    EXPECT_EQ(back, "precious");
+    ASSERT_TRUE(ReadWholeFile(fresh, back));
+    EXPECT_EQ(back, "new");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "nowhere"));
+}
+
 TEST(FileIo, ReadOfAMissingFileLeavesTheBufferAlone) {
     std::vector<uint8_t> buf{1, 2, 3};
     const ScratchFolder scratch("spirelo-file-io");

@@ -5,6 +5,7 @@
 #include "common/ini_file.h"
 #include "core/instance_guard.h"
 #include "core/show_data.h"
+#include "core/seq_file.h"
 #include "core/track_file.h"
 #include "dmx/live_data_writer.h"
 #include "dmx/output_pipeline.h"
@@ -16,7 +17,11 @@
 #include "platform/ui/signal_end.h"
 #include "playback/modes.h"
 #include "playback/show_clock.h"
+#include "playback/ui/copy_notice.h"
+#include "playback/ui/form_button.h"
 #include "playback/ui/form_sound.h"
+#include "playback/unsaved_copies.h"
+#include "tests/file_seam.h"
 #include "ui/program_folder_test.h"
 
 #include <QApplication>
@@ -330,6 +335,89 @@ TEST_F(MainWindow, OpenTakesTheChosenShowAndSaveWritesEveryFile) {
     EXPECT_TRUE(fs::exists(dir / "Spirelo.seq"));
     EXPECT_TRUE(fs::exists(dir / "Spirelo.ini"));
     EXPECT_EQ(FormMaim->OpenDialogTrack->FileName, QString::fromStdString(show));
+}
+
+namespace {
+// The copies of a show file in the test's folder, newest first.
+std::vector<std::string> CopiesIn(const fs::path& file) {
+    std::vector<std::string> names;
+    for (const auto& c : spirelo::CopiesOf(file.string(), ::geteuid())) names.push_back(c.path);
+    return names;
+}
+}  // namespace
+
+TEST_F(MainWindow, OpenOverAChangedShowKeepsItInACopyAndStopsWhenNoneCanBeWritten) {
+    auto& d = ShowDataInstance();
+    FormMaim->FormCreate();
+    FormButton = new TFormButton();
+    struct Panel {
+        ~Panel() {
+            delete FormButton;
+            FormButton = nullptr;
+        }
+    } panel;
+    for (const char* name : {"park.trk", "evening.trk"}) {
+        d.sNameFileProject = (dir / name).string();
+        ASSERT_TRUE(spirelo::SaveTrackFile(d).ok);
+    }
+    ASSERT_EQ(spirelo::OpenTrackFile(d, (dir / "park.trk").string()), spirelo::FileLoad::Loaded);
+    std::memcpy(d.TrackNames[1], "Park EDIT4      ", 16);
+    spirelo::FileDialog::SetAnswerer([&](const spirelo::FileDialog&) -> std::optional<QString> {
+        return QString::fromStdString((dir / "evening.trk").string());
+    });
+    FormMaim->SpeedButtonOpenProjectClick();
+    spirelo::UnsavedCopiesInstance().WaitAll();
+    EXPECT_EQ(d.sNameFileProject, (dir / "evening.trk").string());
+    const std::vector<std::string> copies = CopiesIn(dir / "park.trk");
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string kept = ReadText(copies[0]);
+    EXPECT_NE(kept.find("Park EDIT4"), std::string::npos);
+    EXPECT_TRUE(messages->log.empty()) << "a copy written is no question";
+    // Said where the operator looks: the status bar and the line over the show panel.
+    const QString notice = QString::fromStdString("Unsaved changes kept in " + copies[0]);
+    EXPECT_EQ(FormSound->StatusBar->panel(5)->text(), notice);
+    ASSERT_NE(CopyNoticeLine::Of(FormButton), nullptr);
+    EXPECT_EQ(CopyNoticeLine::Of(FormButton)->text(), notice);
+    EXPECT_FALSE(CopyNoticeLine::Of(FormButton)->isHidden());
+
+    // A disk that takes no copy: the open stops, the edits stay loaded, and the operator is told.
+    std::memcpy(d.TrackNames[1], "Evening EDIT5   ", 16);
+    {
+        spirelo::test::FileSeamScope full({nullptr, [](int, bool) { return ENOSPC; }});
+        spirelo::FileDialog::SetAnswerer([&](const spirelo::FileDialog&) -> std::optional<QString> {
+            return QString::fromStdString((dir / "park.trk").string());
+        });
+        FormMaim->SpeedButtonOpenProjectClick();
+    }
+    EXPECT_EQ(d.sNameFileProject, (dir / "evening.trk").string());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.TrackNames[1]), 16), "Evening EDIT5   ");
+    ASSERT_EQ(messages->log.size(), 1u);
+    EXPECT_NE(messages->log[0].text.find("could not be kept"), std::string::npos) << messages->log[0].text;
+    EXPECT_TRUE(CopiesIn(dir / "evening.trk").empty());
+}
+
+TEST_F(MainWindow, ClosingOverChangedWorkKeepsItForTheNextStart) {
+    auto& d = ShowDataInstance();
+    FormMaim->FormCreate();
+    ASSERT_TRUE(spirelo::SaveTrackFile(d).ok);
+    ASSERT_TRUE(spirelo::SaveSeqFile(d).ok);
+    d.HandLevel[7] = 128;   // a level set by hand is part of the sequencer file
+    std::memcpy(d.TrackNames[0], "Closing edit    ", 16);
+    FormMaim->show();
+    EXPECT_TRUE(FormMaim->close());
+    const std::vector<std::string> track = CopiesIn(dir / "Spirelo.trk"), seq = CopiesIn(dir / "Spirelo.seq");
+    ASSERT_EQ(track.size(), 1u) << "on disk when the close returns";
+    ASSERT_EQ(seq.size(), 1u);
+    EXPECT_NE(ReadText(track[0]).find("Closing edit"), std::string::npos);
+    // The next start reads the show's own files and names both copies.
+    spirelo::ResetShowData(d);
+    d.sNameFileProject = (dir / "Spirelo.trk").string();
+    d.sNameFileSeq = (dir / "Spirelo.seq").string();
+    ASSERT_EQ(spirelo::OpenSeqFile(d), spirelo::FileLoad::Loaded);
+    ASSERT_EQ(spirelo::OpenTrackFile(d), spirelo::FileLoad::Loaded);
+    FormSound->ShowFilesTakenUp(true, true);
+    EXPECT_EQ(FormSound->StatusBar->panel(5)->text().toStdString(),
+              "Newer unsaved copy: " + track[0] + ", " + seq[0]);
 }
 
 TEST_F(MainWindow, NewStartMarkAndTransport) {

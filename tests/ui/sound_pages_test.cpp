@@ -16,6 +16,7 @@
 #include "playback/play_lists.h"
 #include "playback/show_clock.h"
 #include "playback/show_tick.h"
+#include "playback/unsaved_copies.h"
 #include "sequencer/ui/form_sequenser.h"
 #include "ui/program_folder_test.h"
 
@@ -232,23 +233,34 @@ TEST_F(SoundPages, ChangesNotSavedAreKeptWhenTheListMovesOnAtASongsEnd) {
         w->TimerRepaintTimer();
     };
 
+    // The copy is written behind the show: its notice comes when it is on disk.
+    auto copyDone = [] {
+        UnsavedCopiesInstance().WaitAll();
+        QCoreApplication::processEvents();
+    };
     w->edtNameTrack->setText("Evening");
     songEnds();
     EXPECT_EQ(d.sNameFileProject, P("bb.trk"));
+    copyDone();
     ASSERT_TRUE(ReadWholeFile(P("a.trk"), after));
     EXPECT_EQ(after, before) << "the show's own file is not written";
-    ASSERT_TRUE(ReadWholeFile(P("a.trk.unsaved"), copy));
+    const std::vector<FoundCopy> copies = CopiesOf(P("a.trk"), ::geteuid());
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string kept = copies[0].path;
+    EXPECT_EQ(kept.rfind(P("a.trk.unsaved "), 0), 0u) << kept;
+    ASSERT_TRUE(ReadWholeFile(kept, copy));
     ASSERT_EQ(copy.size(), kTrackFileSize);
     EXPECT_EQ(std::string(copy.begin() + 16 * rec, copy.begin() + 16 * rec + 7), "Evening");
-    EXPECT_EQ(w->StatusBar->panelText(5).toStdString(), "Unsaved changes kept in " + P("a.trk.unsaved"));
+    EXPECT_EQ(w->StatusBar->panelText(5).toStdString(), "Unsaved changes kept in " + kept);
     EXPECT_TRUE(messages->log.empty()) << "the show goes on without a question";
 
     // The second show had no change: no copy of it, and the list comes back to the first.
     songEnds();
+    copyDone();
     EXPECT_EQ(d.sNameFileProject, P("a.trk"));
-    EXPECT_FALSE(FileExists(P("bb.trk.unsaved")));
+    EXPECT_TRUE(CopiesOf(P("bb.trk"), ::geteuid()).empty());
     EXPECT_EQ(w->edtNameTrack->text(), nameBefore) << "loaded from its file";
-    EXPECT_EQ(w->StatusBar->panelText(5).toStdString(), "Newer unsaved copy: " + P("a.trk.unsaved"));
+    EXPECT_EQ(w->StatusBar->panelText(5).toStdString(), "Newer unsaved copy: " + kept);
     EXPECT_TRUE(messages->log.empty());
 }
 
