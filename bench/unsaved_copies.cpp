@@ -1,10 +1,11 @@
 // What a song change costs the window thread (the show tick that holds it) when the show has
 // unsaved work: the copies' snapshot, the load of the next show and its newer-copy check. The
 // copies themselves are written on the keeper's worker, which each iteration lets finish
-// before the next (untimed), so its disk time is never counted as the tick's. The argument is
+// before the next (outside the time taken), so its disk time is never counted as the tick's. The argument is
 // the work changed: 0 none, 1 the track file, 2 both files.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,7 +24,8 @@ namespace {
 
 std::string g_dir;
 
-void BM_SongChange(benchmark::State& state) {
+// inTick: the copy waited for inside the timed part, as when it was written on the tick itself.
+void SongChange(benchmark::State& state, bool inTick) {
     const int changed = int(state.range(0));
     auto d = MakeShowData();
     ResetShowData(*d);
@@ -35,22 +37,25 @@ void BM_SongChange(benchmark::State& state) {
     UnsavedCopies keeper(UnsavedCopies::kKeepPerFile);
     int song = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         ++song;
         if (changed >= 1) d->TrackNames[0][0] = uint8_t('A' + song % 26);
         if (changed >= 2) d->HandLevel[7] = uint8_t(song);
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         keeper.KeepBeforeLoad(*d, true, false, LoadAsk::Automatic);
         OpenTrackFile(*d, g_dir + (song % 2 ? "/park.trk" : "/evening.trk"));
         NoteTrackSaved(*d);
         keeper.TakenUp(*d, true, false);
-        state.PauseTiming();
+        if (inTick) keeper.WaitAll();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         keeper.WaitAll();
-        state.ResumeTiming();
     }
 }
 
-BENCHMARK(BM_SongChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_SongChange(benchmark::State& state) { SongChange(state, false); }
+void BM_SongChangeCopyInTick(benchmark::State& state) { SongChange(state, true); }
+
+BENCHMARK(BM_SongChangeCopyInTick)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_SongChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -33,8 +33,10 @@ void CopyNoticeLine::Show(QWidget* panel, const QString& text) {
 
 void CopyNoticeLine::fit() {
     QWidget* panel = parentWidget();
+    // At the bottom: the main window's tool bar stays over the panel's top.
     const int width = panel->width();
-    setGeometry(0, 0, width, heightForWidth(width));
+    const int height = heightForWidth(width);
+    setGeometry(0, panel->height() - height, width, height);
     raise();
 }
 

@@ -1,4 +1,4 @@
-// The line over the show button panel that tells what became of unsaved work at the last load:
+// The line over the show button panel (along its bottom edge) that tells what became of unsaved work at the last load:
 // never a box, since a load runs inside the show tick and the show PC may have nobody at it.
 #pragma once
 
