@@ -18,6 +18,8 @@
 #include "playback/show_tick.h"
 #include "playback/unsaved_copies.h"
 #include "sequencer/ui/form_sequenser.h"
+#include "tests/file_seam.h"
+#include "tests/hang_guard.h"
 #include "ui/program_folder_test.h"
 
 #include <QSignalBlocker>
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -261,6 +265,65 @@ TEST_F(SoundPages, ChangesNotSavedAreKeptWhenTheListMovesOnAtASongsEnd) {
     EXPECT_TRUE(CopiesOf(P("bb.trk"), ::geteuid()).empty());
     EXPECT_EQ(w->edtNameTrack->text(), nameBefore) << "loaded from its file";
     EXPECT_EQ(w->StatusBar->panelText(5).toStdString(), "Newer unsaved copy: " + kept);
+    EXPECT_TRUE(messages->log.empty());
+}
+
+// A song's end with both files changed while the disk takes no write at all: the tick that
+// moves the list on returns at once (the copies wait on their own thread), and the notice
+// tells what is being kept, then what was kept, the sequencer's changes still loaded.
+TEST_F(SoundPages, ASongsEndWithBothFilesChangedDoesNotWaitForTheDisk) {
+    makeShow("a");
+    makeShow("bb");
+    ShowData& d = ShowDataInstance();
+    d.ProgramOptions[3] = 2;
+    TFormSound* w = create();
+    w->RadioGroupCoda->setItemIndex(2);
+    w->ListBoxShow->addItems({QString::fromStdString(P("a.trk")), QString::fromStdString(P("bb.trk"))});
+    d.ProgramOptions[24] = 0;
+    w->PlayListBoxCurrent();
+    ASSERT_EQ(d.sNameFileProject, P("a.trk"));
+    ShowTickStateInstance().FirstTickFlag = 0;
+    w->edtNameTrack->setText("Evening");
+    d.HandLevel[7] = 128;
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    auto release = [&] {
+        std::lock_guard<std::mutex> hold(m);
+        open = true;
+        cv.notify_all();
+    };
+    {
+        test::FileSeamScope stuck({nullptr, [&](int, bool) {
+            std::unique_lock<std::mutex> hold(m);
+            cv.wait(hold, [&] { return open; });
+            return 0;
+        }});
+        struct Release {
+            std::function<void()> f;
+            ~Release() { f(); }
+        } atExit{release};
+        ShowClock& clk = ShowClockInstance();
+        ASSERT_GT(clk.SongSteps, 10);
+        BASS_ChannelSetPosition(clk.SoundChannel, uint64_t(clk.SongSteps - 5) * uint64_t(clk.BytesPerStep),
+                                BASS_POS_BYTE);
+        EXPECT_TRUE(test::AnswersWithoutHanging([&] {
+            w->TimerRepaintTimer();
+            return true;
+        }));
+        EXPECT_EQ(d.sNameFileProject, P("bb.trk"));
+        EXPECT_EQ(w->StatusBar->panelText(5).toStdString(),
+                  "Keeping unsaved changes of " + P("a.trk") + "; Keeping unsaved changes of " + d.sNameFileSeq);
+        release();
+        UnsavedCopiesInstance().WaitAll();
+    }
+    QCoreApplication::processEvents();
+    const std::vector<FoundCopy> track = CopiesOf(P("a.trk"), ::geteuid()), seq = CopiesOf(d.sNameFileSeq, ::geteuid());
+    ASSERT_EQ(track.size(), 1u);
+    ASSERT_FALSE(seq.empty());   // the newest: the first load may have kept the fixture's own changes
+    EXPECT_EQ(w->StatusBar->panelText(5).toStdString(), "Unsaved changes kept in " + track[0].path +
+                                                            "; Unsaved changes kept in " + seq[0].path +
+                                                            " (still loaded, not saved)");
     EXPECT_TRUE(messages->log.empty());
 }
 
