@@ -99,6 +99,19 @@ struct SoundPages : test::ProgramFolderTest<> {
         for (QTimer* t : {FormSound->TimerRepaint, FormSound->TimerWindow, FormSound->TimerGistoRate}) t->stop();
         return FormSound;
     }
+    // Shows a and bb in a list on "Play List ALL Repeat", a loaded by hand.
+    TFormSound* repeatingListAtItsFirstShow() {
+        makeShow("a");
+        makeShow("bb");
+        ShowData& d = ShowDataInstance();
+        d.ProgramOptions[3] = 2;
+        TFormSound* w = create();
+        w->RadioGroupCoda->setItemIndex(2);
+        w->ListBoxShow->addItems({QString::fromStdString(P("a.trk")), QString::fromStdString(P("bb.trk"))});
+        d.ProgramOptions[24] = 0;
+        w->PlayListBoxCurrent();
+        return w;
+    }
     // A show: a track file whose first track name tells it apart, and its music.
     void makeShow(const std::string& stem, int seconds = 3) {
         ShowData& d = ShowDataInstance();
@@ -211,18 +224,9 @@ TEST_F(SoundPages, ClickModesStartShowsAndTheListIsEdited) {
 // the show when the song ends, the show's file untouched and nothing asked; when the list comes
 // back to that show it is loaded from its file, and the notice names the newer copy.
 TEST_F(SoundPages, ChangesNotSavedAreKeptWhenTheListMovesOnAtASongsEnd) {
-    makeShow("a");
-    makeShow("bb");
     ShowData& d = ShowDataInstance();
-    d.ProgramOptions[3] = 2;
-    TFormSound* w = create();
-    w->RadioGroupCoda->setItemIndex(2);
-    w->ListBoxShow->addItems({QString::fromStdString(P("a.trk")), QString::fromStdString(P("bb.trk"))});
-    d.ProgramOptions[24] = 0;
-    w->PlayListBoxCurrent();
+    TFormSound* w = repeatingListAtItsFirstShow();
     ASSERT_EQ(d.sNameFileProject, P("a.trk"));
-    // The show was saved a while ago; the copy written at the song's end is newer.
-    fs::last_write_time(P("a.trk"), fs::file_time_type::clock::now() - std::chrono::minutes(1));
     std::vector<uint8_t> before, after, copy;
     ASSERT_TRUE(ReadWholeFile(P("a.trk"), before));
     const QString nameBefore = w->edtNameTrack->text();
@@ -272,15 +276,8 @@ TEST_F(SoundPages, ChangesNotSavedAreKeptWhenTheListMovesOnAtASongsEnd) {
 // moves the list on returns at once (the copies wait on their own thread), and the notice
 // tells what is being kept, then what was kept, the sequencer's changes still loaded.
 TEST_F(SoundPages, ASongsEndWithBothFilesChangedDoesNotWaitForTheDisk) {
-    makeShow("a");
-    makeShow("bb");
     ShowData& d = ShowDataInstance();
-    d.ProgramOptions[3] = 2;
-    TFormSound* w = create();
-    w->RadioGroupCoda->setItemIndex(2);
-    w->ListBoxShow->addItems({QString::fromStdString(P("a.trk")), QString::fromStdString(P("bb.trk"))});
-    d.ProgramOptions[24] = 0;
-    w->PlayListBoxCurrent();
+    TFormSound* w = repeatingListAtItsFirstShow();
     ASSERT_EQ(d.sNameFileProject, P("a.trk"));
     ShowTickStateInstance().FirstTickFlag = 0;
     w->edtNameTrack->setText("Evening");
