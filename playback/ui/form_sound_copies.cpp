@@ -57,4 +57,6 @@ void TFormSound::connectCopies() {
 void TFormSound::disconnectCopies() {
     UnsavedCopiesInstance().SetOnChange(nullptr);
     SetShowFileSavedHook(nullptr);
+    // Every copy on disk before the program's own ends begin: the worker logs and writes files.
+    UnsavedCopiesInstance().WaitAll();
 }
