@@ -48,6 +48,22 @@ int SeamOpenError(const std::string& path) {
     return onOpen ? onOpen(path) : 0;
 }
 
+std::atomic<bool> gLinkSeamSet{false};
+std::function<void(const std::string&)>& LinkSeam() {
+    static std::function<void(const std::string&)> seam;
+    return seam;
+}
+
+void SeamLinkJudged(const std::string& link) {
+    if (!gLinkSeamSet.load(std::memory_order_acquire)) return;
+    std::function<void(const std::string&)> onLink;
+    {
+        std::lock_guard<std::mutex> hold(SeamLock());
+        onLink = LinkSeam();
+    }
+    if (onLink) onLink(link);
+}
+
 // 0 or the errno of the failed sync.
 int Sync(int fd, bool folder) {
     if (gSeamSet.load(std::memory_order_acquire)) {
@@ -158,6 +174,13 @@ void SetFileLayerSeam(FileLayerSeam seam) {
     const bool set = seam.onOpen || seam.onSync;
     Seam() = std::move(seam);
     gSeamSet.store(set, std::memory_order_release);
+}
+
+void SetLinkJudgedSeam(std::function<void(const std::string& link)> onLinkJudged) {
+    std::lock_guard<std::mutex> hold(SeamLock());
+    const bool set = static_cast<bool>(onLinkJudged);
+    LinkSeam() = std::move(onLinkJudged);
+    gLinkSeamSet.store(set, std::memory_order_release);
 }
 
 std::string FailedSaveText(const IoResult& r) {
@@ -302,6 +325,7 @@ IoResult OpenSaveTarget(const std::string& path, SaveTarget& out) {
             const std::string link = Joined(atPath, name);
             if (std::string why = SaveLinkRefusal(st.st_uid, atStat, user, SystemAccounts()); !why.empty())
                 return Refusal((link == path ? std::string() : link + ": ") + why);
+            SeamLinkJudged(link);
             std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
             const ssize_t n = ::readlinkat(entry.fd, "", buf.data(), buf.size() - 1);
             if (n < 0) return Fail(errno);

@@ -130,6 +130,9 @@ struct FileLayerSeam {
     std::function<int(int fd, bool folder)> onSync;
 };
 void SetFileLayerSeam(FileLayerSeam seam);   // an empty one restores the plain calls
+// Another seam of the same kind: runs when a save has judged a symbolic link on its way, before
+// it reads where the link points (another user may swap the link at that moment). {} removes it.
+void SetLinkJudgedSeam(std::function<void(const std::string& link)> onLinkJudged);
 
 // Puts the names of path before those in names, "." left out ("..", kept, is taken where it stands).
 void PrependPathNames(const std::string& path, std::deque<std::string>& names);

@@ -695,3 +695,49 @@ TEST(FileIo, ATemporaryFileThatAnotherSaveIsWritingIsNotRemoved) {
     EXPECT_TRUE(TempsOf(dir.path(), "show.seq").empty());
     for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
+
+// Another member swaps the user's own link in the shared folder for hers at the moment the
+// save has judged it: the save follows the link it judged (to the user's own file), read from
+// the same descriptor, never the one now standing at its name; the victim's file is not written.
+TEST(FileIo, ALinkSwappedAfterItWasJudgedIsNotTheOneFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the two users of a shared folder need root to become";
+    constexpr uid_t eve = 4242, vic = 4244;
+    constexpr gid_t show = 4243;
+    spirelo::test::ScratchFolder dir;
+    ASSERT_TRUE(dir.made());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "vic").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "show").c_str(), 0700), 0);
+    ASSERT_EQ(::chown((dir / "show").c_str(), 0, show), 0);
+    ASSERT_EQ(::chmod((dir / "show").c_str(), 02775), 0);
+    const std::string precious = dir / "vic/precious.seq", own = dir / "vic/own.seq";
+    ASSERT_TRUE(WriteFileAtomic(precious, "mine"));
+    ASSERT_TRUE(WriteFileAtomic(own, "first"));
+    for (const std::string& p : {dir / "vic", precious, own}) {
+        ASSERT_EQ(::chown(p.c_str(), vic, vic), 0);
+    }
+    const std::string link = dir / "show/show.seq", hers = dir / "show/.swap";
+    ASSERT_EQ(AsUser(vic, vic, {show}, [&] { return std::to_string(::symlink(own.c_str(), link.c_str())); }), "0");
+    ASSERT_EQ(AsUser(eve, eve, {show}, [&] { return std::to_string(::symlink(precious.c_str(), hers.c_str())); }), "0");
+
+    const std::string said = AsUser(vic, vic, {show}, [&] {
+        // The folder is the group's: what eve does there, vic's process can do in her stead.
+        int swaps = 0;
+        SetLinkJudgedSeam([&](const std::string& judged) {
+            if (judged == link && ::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, hers.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
+        });
+        const IoResult r = WriteFileAtomic(link, "vic's show");
+        SetLinkJudgedSeam({});
+        return std::to_string(swaps) + (r.ok ? " saved" : " " + r.message);
+    });
+    EXPECT_EQ(said, "1 saved");
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(precious, back));
+    EXPECT_EQ(back, "mine");
+    ASSERT_TRUE(ReadWholeFile(own, back));
+    EXPECT_EQ(back, "vic's show");
+    struct stat st{};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, eve) << "her link stands at the name now";
+}
