@@ -134,9 +134,9 @@ static bool AudioFileExists(const std::string& name) {
 }
 
 OpenResult OpenShowAudio(ShowClock& c, ShowData& d, PeakScanner& scanner, PlayerHost& host) {
-    // 1.
+    // No engine, no audio: nothing to open.
     if (c.AudioReady == 0) return OpenResult::NotReady;
-    // 2. A missing file leaves no audio open: the old music must not go on out of reach of
+    // A missing file leaves no audio open: the old music must not go on out of reach of
     // the player's commands.
     const std::string file = Mp3NameOf(d.sNameFileProject);
     if (!AudioFileExists(file)) {
@@ -145,49 +145,45 @@ OpenResult OpenShowAudio(ShowClock& c, ShowData& d, PeakScanner& scanner, Player
         host.WriteLog("FormSound", "MadePlayFile", "Audio_file_not_find_sNameFileProject");
         return OpenResult::Missing;
     }
-    // 3.
     host.SetCaption(file);
-    // 4. From here until the new file is measured nothing may act on a channel.
+    // From here until the new file is measured nothing may act on a channel.
     EnterNoAudio(c, scanner);
-    // 5.
+    // The old show's levels must not stay on the fountain while the new song loads.
     ClearDmxBuffers(d);
-    // 6.
+    // The transport waits for the new file; a new start point begins at the song's start.
     host.TransportOpening();
     c.NewStartPixel = 1;
     c.NewStartStep = 1;
-    // 7. Stream, else tracker module (so a module under a ".mp3" name plays).
+    // Stream, else tracker module (so a module under a ".mp3" name plays).
     if (!OpenShowChannel(c, file)) {
         c.BytesPerPixel = kNoAudioBytesPerPixel;
         host.TransportNoAudio();
         host.ErrorPop("Can not play file line=1020");
         return OpenResult::Unplayable;
     }
-    // 8.
+    // Bytes per waveform pixel, from the file's length.
     MeasureShowAudio(c);
-    // 9.
     SetShowVolume(c, d.TrackEditState[3]);
     PlayerToBegin(c);
-    // 10.
+    // The waveform's peaks are read on a second channel of their own.
     StartShowScan(c, scanner, file, host.ScanDone());
-    // 11.
     host.TransportReady();
-    // 12. The file's own rate, so it plays at its true speed.
+    // The file's own rate, so it plays at its true speed.
     const int rate = static_cast<int>(ShowSampleRate(c));
     host.SetFrequencyBar(rate);
     SetShowFrequency(c, rate);
-    // 13.
+    // The operator asked for the output volume always at full.
     if (d.ProgramFlags[9]) BASS_SetVolume(1.0f);
-    // 14.
+    // A saved volume of 0 would open the show silent: the start volume instead.
     if (d.TrackEditState[3] == 0) d.TrackEditState[3] = kStartShowVolume;
     host.SetVolumeBar(d.TrackEditState[3]);
     SetShowVolume(c, d.TrackEditState[3]);
-    // 15.
+    // The show's steps: a twentieth of the file's average bytes per second.
     ComputeStepClock(c);
-    // 16. The file goes on playing; the show tick clamps the steps beyond the last one.
+    // The file goes on playing; the show tick clamps the steps beyond the last one.
     if (SongTooLong(c)) host.Message("> 16000");
-    // 17.
     host.SetSongPanel(c.SongSteps);
-    // 18.
+    // The track views follow the new song; the areas are cleared when the operator chose so.
     host.SearchAlltrack();
     if (host.ClearDmxChoice() == 1) host.ClearAreaForNewSong();
     return OpenResult::Opened;

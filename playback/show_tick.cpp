@@ -130,7 +130,7 @@ bool FirstTickAction(ShowData& d, ShowClock& clk, const ShowTickControls& c, Sho
 ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowTickControls c,
                            ShowTickHost& host) {
     ShowTickResult r;
-    // 1. Without audio only the start action runs, once.
+    // Without audio only the start action runs, once.
     if (clk.BytesPerPixel < 3 || !host.AudioOpen()) {
         if (st.FirstTickFlag) {
             st.FirstTickFlag = 0;
@@ -141,12 +141,12 @@ ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowT
     r.audioOpen = true;
     const int64_t bytesPerStep = clk.BytesPerStep < 1 ? 1 : clk.BytesPerStep;
 
-    // 2. Clock. The end of the song is judged on the unclamped step.
+    // Clock. The end of the song is judged on the unclamped step.
     const uint32_t position = host.ChannelPosition();
     int64_t rawStep = int64_t(position) / bytesPerStep;
     clk.CurStep = int32_t(rawStep > kMaxShowStep ? kMaxShowStep : rawStep);
 
-    // 3. Seek requests, forward first.
+    // Seek requests, forward first.
     const int jump = c.TaprSpring * 20;
     if (clk.SeekForwardRequest) {
         clk.SeekForwardRequest = 0;
@@ -161,18 +161,18 @@ ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowT
         host.SetChannelPosition(uint64_t(clk.CurStep) * uint64_t(bytesPerStep));
     }
 
-    // 4. A-B loop over the waveform selection, only when its end lies after its start.
+    // A-B loop over the waveform selection, only when its end lies after its start.
     if (clk.SelectionStartPixel > 0 && clk.SelectionEndPixel > clk.SelectionStartPixel &&
         int64_t(position) > int64_t(clk.SelectionEndPixel) * clk.BytesPerPixel) {
         host.SetChannelPosition(uint64_t(clk.SelectionStartPixel) * uint64_t(clk.BytesPerPixel));
         if (c.ClearDmx == 3) host.ClearAreaForNewSong();
     }
 
-    // 5. First tick.
+    // First tick.
     const bool first = st.FirstTickFlag != 0;
     if (first && FirstTickAction(d, clk, c, host)) r.showSwitched = true;
 
-    // 6. End of song.
+    // End of song.
     st.StepsLeft = int32_t(int64_t(clk.SongSteps) - rawStep);
     if (!first && st.StepsLeft <= 10) {
         host.SetChannelVolume(0.0f);
@@ -205,7 +205,7 @@ ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowT
         host.SetChannelVolume(ShowVolume(d));
     }
 
-    // 7.
+    // Whatever happened above, the start action is done.
     st.FirstTickFlag = 0;
 
     // The clock read above belongs to the show that was just replaced: its tracks must not be
@@ -214,7 +214,7 @@ ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowT
 
     const int cur = clk.CurStep;
 
-    // 8. Mouse recording into the record track at the step just passed.
+    // Mouse recording into the record track at the step just passed.
     const int rec = ClampTrack(d.TrackEditState[5]);
     const int i = cur - 1;
     if (c.DanceDown && c.TrackMouseRecDown && c.Page == 1 && i >= 0 && i <= kMaxShowStep) {
@@ -233,7 +233,7 @@ ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowT
         }
     }
 
-    // 9. Track application, once per show step; a later track overrides an earlier one.
+    // Track application, once per show step; a later track overrides an earlier one.
     for (int t = 0; t < kTracks; ++t) {
         if (!st.TrackOn[t + 1] || st.TrackLastStep[t] == uint32_t(cur)) continue;
         st.TrackLastStep[t] = uint32_t(cur);
@@ -241,11 +241,11 @@ ShowTickResult RunShowTick(ShowData& d, ShowClock& clk, ShowTickState& st, ShowT
         ApplyTrackStep(d, ReadTrackStep(d, t, at));
     }
 
-    // 10. Spectrum.
+    // Spectrum.
     host.CalculateFFT();
     if (c.BandAverage && c.SpectrumPeak) ComputeSpectrumSums(c.BandAverage, c.SpectrumPeak, st);
 
-    // 11. Redraw, 12. status.
+    // Redraw, then the status bar's time.
     host.Redraw(c.Page);
     host.ShowRealTime(cur);
     return r;

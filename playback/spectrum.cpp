@@ -31,7 +31,7 @@ static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (
 SpectrumOutput CalculateFFT(SpectrumState& s, const SpectrumInput& in, const SpectrumControls& c) {
     SpectrumOutput out;
 
-    // 1. VU from one sample of the heard audio.
+    // VU from one sample of the heard audio.
     const int32_t v = in.SampleOk ? static_cast<int32_t>(in.SecondSample) / 196 : 0;
     if (v < 0)
         s.VuLevel = 0;
@@ -47,7 +47,7 @@ SpectrumOutput CalculateFFT(SpectrumState& s, const SpectrumInput& in, const Spe
         s.VuSlow -= c.Mid;
     out.ProgressBarMidl = s.VuLevel;
 
-    // 2. The bands.
+    // The bands.
     const int32_t H = kSpectrumHeight;
     for (int k = 0; k < kFftBands; ++k) {
         const float magnitude = in.Fft ? in.Fft[k] : 0.0f;
@@ -82,7 +82,7 @@ SpectrumOutput CalculateFFT(SpectrumState& s, const SpectrumInput& in, const Spe
         }
     }
 
-    // 3. Overall level with its automatic divisor.
+    // Overall level with its automatic divisor.
     if (s.LevelKoef < 96) s.LevelKoef = 96;
     if (s.LevelKoef > 512) s.LevelKoef = 512;
     const int32_t lev = in.LevelOk ? static_cast<int32_t>(in.Level & 0xFFFF) / s.LevelKoef : 0;
@@ -95,7 +95,7 @@ SpectrumOutput CalculateFFT(SpectrumState& s, const SpectrumInput& in, const Spe
     s.LevelSlow += (s.LevelPeak > s.LevelSlow) ? 1 : -1;
     s.LevelKoef = static_cast<int16_t>(s.LevelKoef + ((s.LevelSlow > 128) ? 1 : -1));
 
-    // 4. Read-outs.
+    // Read-outs.
     out.PbGain = s.LevelPeak;
     out.PbGainPlav = s.LevelSlow;
     if (c.Agc) {

@@ -604,16 +604,16 @@ void TFormSound::FormCreate() {
     ShowTickState& st = ShowTickStateInstance();
     creating_ = true;
 
-    // 1. Audio engine.
+    // Audio engine.
     clk.AudioReady = 1;
     PlayerCreate();
-    // 2. Off-screen pictures; 3. peak arrays one level per waveform pixel.
+    // Off-screen pictures; peak arrays one level per waveform pixel.
     createBitmaps();
     PaintCaseKey();
     if (clk.PeakLeft.size() != size_t(kWaveformWidth)) clk.PeakLeft.resize(kWaveformWidth);
     if (clk.PeakRight.size() != size_t(kWaveformWidth)) clk.PeakRight.resize(kWaveformWidth);
 
-    // 4. Controls from the stored settings.
+    // Controls from the stored settings.
     ShowTrackEditState();
     const int page = Clamp(d.TrackEditState[4], 0, 6);
     {
@@ -623,13 +623,12 @@ void TFormSound::FormCreate() {
     lbNameSeq->setText(QString::fromStdString(SeqNameText(d, ScrollBarSeqMouse->value())));
     lbNameInv->setText(QString::fromStdString(SeqNameText(d, ScrollBarSeqMouseInvers->value())));
 
-    // 9 (before 5). Position: set before the window is first shown, so that the window manager
-    // puts its frame there.
+    // Placed before the window is first shown, so that the window manager puts its frame there.
     placeOnScreen();
-    // 5. Shown at start when asked for.
+    // Shown at start when asked for.
     if (d.ProgramFlags[1]) show();
 
-    // 6. The 32 track boxes: four columns of eight on the Tracks page.
+    // The 32 track boxes: four columns of eight on the Tracks page.
     QWidget* tracks = PageControl->widget(1);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 8; ++r) {
@@ -642,35 +641,34 @@ void TFormSound::FormCreate() {
             box->setChecked(true);
             box->setFocusPolicy(Qt::NoFocus);
             connect(box, &QCheckBox::clicked, this, [this, n] { onChekTrack(n); });
-            box->show();   // the window may be shown already (step 5)
+            box->show();   // the window may be shown already
             TrackCheck[n] = box;
         }
 
-    // 7. Song length in the main window.
+    // Song length in the main window.
     if (FormMaim && FormMaim->StatusBarMain)
         FormMaim->StatusBarMain->setPanelText(2, QString::fromStdString("Leng: " + timeTostr(clk.SongSteps)));
-    // 8. Band gains, all tracks on.
+    // Band gains, all tracks on.
     InitBandGains(SpectrumInstance());
     for (int t = 1; t <= kTracks; ++t) st.TrackOn[t] = 1;
-    // 9. Position: placed before step 5.
-    // 10. Kit and bank of the live keys.
+    // Kit and bank of the live keys.
     LabelKeyNom->setText(QString("%1 - %2").arg(CurrentKit(d) + 1).arg(CurrentBankOffset(d) / kBankKeys + 1));
 
-    // 11. Timers, in this order.
+    // Timers, in this order.
     SetTimerEnabled(TimerGistoRate, true);
     SetTimerEnabled(TimerWindow, true);
     SetTimerEnabled(TimerRepaint, true);
 
-    // 12, 13. The lists; an empty list file no longer cuts the rest of the creation short.
+    // The lists; an empty list file no longer cuts the rest of the creation short.
     loadLists();
 
-    // 14.
+    // Saving the tracks is offered when saving the project is.
     if (FormMaim && FormMaim->SpeedButtonSaveFile)
         SpeedButtonSaveFileTrack->setEnabled(FormMaim->SpeedButtonSaveFile->isEnabled());
-    // 15. The option records into the Option and Schedule pages.
+    // The option records into the Option and Schedule pages.
     ScrollBarNomberEffect->setValue(Clamp(d.TrackEditState[12], 0, 63));
     ReturnOptionData();
-    // 16. The music mode's setter and the music list's next entry (opened, not played), the
+    // The music mode's setter and the music list's next entry (opened, not played), the
     // effect page.
     SetModeAquel_MUSIC();
     setNextMusic();

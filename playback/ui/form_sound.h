@@ -56,7 +56,7 @@ public:
     void SetModeAquel_MUSIC();
 
     // Music player (form_sound_player.cpp).
-    void PlayerCreate();    // audio engine check and start (creation step 1)
+    void PlayerCreate();    // audio engine check and start, first in the creation
     void PlayerDestroy();   // volume 0, engine freed
     void MadePlayFile();
     void SoundPlay();

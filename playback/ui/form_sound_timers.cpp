@@ -197,7 +197,7 @@ void TFormSound::TimerWindowTimer() {
     ModeState& m = ModeStateInstance();
     const LocalTime now = localClock_();
 
-    // 1-3. Clock and schedule.
+    // Clock and schedule.
     ScheduleInputs in;
     in.hour = now.hour;
     in.minute = now.minute;
@@ -207,9 +207,9 @@ void TFormSound::TimerWindowTimer() {
     lblTIME->setText(Q(r.timeText));
     for (int k = 1; k <= 8; ++k) shpJob[k]->setBrushColor(r.jobRed[k] ? 0x0000FF : 0x808080);
     if (r.flashShown) shpFlash->setBrushColor(r.flashRed ? 0x0000FF : 0x808000);
-    // 4. The current mode, applied again.
+    // The current mode, applied again.
     SetJobingMode();
-    // 5. Background music.
+    // Background music.
     if (MediaPlayer && MediaPlayer->IsPlaying()) {
         const int64_t pos = MediaPlayer->PositionMs();
         const int64_t len = MediaPlayer->LengthMs();
@@ -219,22 +219,22 @@ void TFormSound::TimerWindowTimer() {
         if (f.next) setNextMusic();
         lblpos->setText(Q(f.remainingText));
     }
-    // 6. Light indicator and its labels.
+    // Light indicator and its labels.
     const int64_t spot = SpotIndicatorColor(d, in.hour, in.minute, CheckBoxSpotJobAlwaus->isChecked());
     if (spot >= 0) shpSpotOn->setBrushColor(uint32_t(spot));
     TimesOnOffToLabel();
-    // 7. The start-up show's music, once; not again when the first tick opened a show already.
+    // The start-up show's music, once; not again when the first tick opened a show already.
     if (m.AudioFirstOpen) {
         const bool opened = clk.SoundChannel != 0;
         if (FirstAudioOpenDue(m, FileExists(Mp3NameOf(d.sNameFileProject)), opened)) MadePlayFile();
         RadioGroupCoda->setItemIndex(d.ProgramOptions[3] == 3 ? 2 : d.ProgramOptions[3]);
     }
-    // 8. Recording indicator.
+    // Recording indicator.
     const bool anyRec = SpeedButtonTrackMouseRec->isChecked() || SpeedButtonRecTrackKeyBoard->isChecked() ||
                         SpeedButtonRgbRec->isChecked();
     shapeRecVisible_ = RecordingIndicator(shapeRecVisible_, sbPlayTrack->isChecked(), anyRec);
     ShapeRec->setVisible(shapeRecVisible_);
-    // 9. Keys to this window.
+    // Keys to this window.
     // The keys need the focus, not the top of the stack: raised every tick, the window would
     // cover the boxes of both programs where no window manager keeps them above it. Nor is the
     // focus taken from a box of ours that waits.

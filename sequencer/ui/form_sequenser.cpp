@@ -480,7 +480,7 @@ void TFormSequenser::buildRunTimeControls() {
 void TFormSequenser::FormCreate() {
     ShowData& d = ShowDataInstance();
 
-    // 1. Pictures of the area pages.
+    // Pictures of the area pages.
     const QColor face = palette().color(QPalette::Button);
     IconImage = QImage(15, 15, QImage::Format_RGB32);
     IconImage.fill(QColor(128, 128, 128));
@@ -493,7 +493,7 @@ void TFormSequenser::FormCreate() {
     KlapanStripImage = QImage(PaintBoxKlapanTest->size(), QImage::Format_RGB32);
     KlapanStripImage.fill(face);
 
-    // 2. The column numbers of the four groups stay with the window; the lower label starts
+    // The column numbers of the four groups stay with the window; the lower label starts
     // with the upper one's text.
     GroupLabelTexts[0] = LabelGroupSeqUp->text();
     GroupLabelTexts[1] = LabelGroupseqDw->text();
@@ -501,7 +501,7 @@ void TFormSequenser::FormCreate() {
     GroupLabelTexts[3] = lblGroupseqFour->text();
     LabelGroupseqDw->setText(LabelGroupSeqUp->text());
 
-    // 3. Both dialogs start in the program's folder (a folder with no file name in it).
+    // Both dialogs start in the program's folder (a folder with no file name in it).
     QString folder = Q(d.ProgramFolder);
     if (folder.isEmpty()) folder = Q(spirelo::DirName(spirelo::ProgramFile()));
     if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
@@ -513,21 +513,21 @@ void TFormSequenser::FormCreate() {
     SaveDialogSeq.Title = QString::fromUtf8("Сохранить файл секвенсера и настроек фонтана");
     SaveDialogSeq.FileName = folder;
 
-    // 4. Run-time labels and check boxes, then the grid's hints.
+    // Run-time labels and check boxes, then the grid's hints.
     buildRunTimeControls();
     HintCheckGroup();
 
-    // 9 (before 5). A stored position off the screen (another monitor layout) would hide the
-    // window. Set before the first show, so the window manager puts the frame there and the place
-    // kept is the one restored (no creep by a title bar at every start).
+    // A stored position off the screen (another monitor layout) would hide the window. Set
+    // before the first show, so the window manager puts the frame there and the place kept is
+    // the one restored (no creep by a title bar at every start).
     move(d.ProgramOptions[7], d.ProgramOptions[6]);
     spirelo::KeepOnScreen(this);
     spirelo::WhenFramed(this, [this] { spirelo::KeepOnScreen(this); });
 
-    // 5.
+    // Shown at start when asked for.
     if (d.ProgramFlags[2]) show();
 
-    // 6. The view as it was saved.
+    // The view as it was saved.
     ScrollBarNombSeq->setValue(d.EditorSettings[9]);
     const int shown = ShownSeq();
     ScrollBarSpotPos->setValue(d.SequencerViewPositions[shown]);
@@ -539,17 +539,16 @@ void TFormSequenser::FormCreate() {
     ScrollBarScenaRun->setValue(d.SequencerCurrentStep[shown]);
     RedrawAllarea();
 
-    // 7.
     setWindowTitle(Q("File sequenser: " + d.sNameFileSeq));
     edtNameSeq->setText(SeqNameEditText(shown));
 
-    // 8.
+    // The dialogs open at the sequencer file, and its notes come with it.
     if (spirelo::FileExists(d.sNameFileSeq)) {
         OpenDialogSeq.FileName = SaveDialogSeq.FileName = Q(d.sNameFileSeq);
         LoadMemoFromNotesFile();
     }
 
-    // 9: placed before 5.
+    // The tempo read-out, the inverter buttons and the pattern's first run.
     QString text;
     RePaintTemp(TempoPosition(), text);
     lblTempo->setText(text);
