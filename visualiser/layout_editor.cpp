@@ -151,12 +151,12 @@ std::string LengJetLabel(int p) { return "Длина струи " + std::to_stri
 std::string ProporciaLabel(int p) { return "Пропорция " + std::to_string(p) + "%"; }
 std::string SpotDmxLabel(int p, int spotGroups) {
     if (p == 0) return "Без подсветки";
-    return "L DMX " + std::to_string(p) + ">>" + std::to_string(spotGroups * 3 + p - 1);
+    return "L DMX " + std::to_string(p) + ">>" + std::to_string(LastDmxAddress(p, 3L * spotGroups));
 }
 std::string PumpDmxLabel(int p) { return p == 0 ? "Коллектор без частотников" : "Pump DMX " + std::to_string(p); }
 std::string ValveDmxLabel(int p, int kolvo) {
     if (p == 0) return "Клапанов нет";
-    return "КлапDMX " + std::to_string(p) + ">>" + std::to_string(kolvo + p - 1);
+    return "КлапDMX " + std::to_string(p) + ">>" + std::to_string(LastDmxAddress(p, kolvo));
 }
 std::string SkewDmxLabel(int p) { return p == 0 ? "Наклон постоянный" : "Наклон DMX " + std::to_string(p); }
 std::string MinLabel(int p) { return "Min=" + std::to_string(p); }

@@ -92,6 +92,10 @@ void SetCollectorName(CollectorTable& t, int slot, const std::string& utf8);  //
 // 1000 are dropped, so JetCount never exceeds 1001.
 void RecountJets(const CollectorTable& c, JetTable& jets);
 
+// The last of `count` DMX addresses from `first`; with none, `first` itself, so that an empty
+// range never reads as one that ends before it starts.
+inline long LastDmxAddress(long first, long count) { return count > 0 ? first + count - 1 : first; }
+
 // Light addresses of the Kolvo[c] jets from jets.JetCount on (called by every expansion).
 void SpreadSpotAddresses(const CollectorTable& t, int c, JetTable& jets);
 

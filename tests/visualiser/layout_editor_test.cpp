@@ -136,10 +136,12 @@ TEST(LayoutEditor, RefreshTextsAndLabels) {
     EXPECT_EQ(ProporciaLabel(90), "Пропорция 90%");
     EXPECT_EQ(SpotDmxLabel(0, 2), "Без подсветки");
     EXPECT_EQ(SpotDmxLabel(10, 2), "L DMX 10>>15");
+    EXPECT_EQ(SpotDmxLabel(10, 0), "L DMX 10>>10") << "no lights: the range does not run backwards";
     EXPECT_EQ(PumpDmxLabel(0), "Коллектор без частотников");
     EXPECT_EQ(PumpDmxLabel(117), "Pump DMX 117");
     EXPECT_EQ(ValveDmxLabel(0, 5), "Клапанов нет");
     EXPECT_EQ(ValveDmxLabel(20, 5), "КлапDMX 20>>24");
+    EXPECT_EQ(ValveDmxLabel(20, 0), "КлапDMX 20>>20");
     EXPECT_EQ(SkewDmxLabel(0), "Наклон постоянный");
     EXPECT_EQ(SkewDmxLabel(40), "Наклон DMX 40");
     EXPECT_EQ(MinLabel(0), "Min=0");
@@ -357,6 +359,22 @@ TEST(Report, OneRingCollectorGivesTheExactLines) {
     t->Nozzle[2] = 3;
     EXPECT_EQ(BuildReport(*t, "x"), BuildReport(*t, "x"));
     EXPECT_EQ(BuildReport(*t, "x")[23], "Резьба ");
+
+    // A collector with no lights or no valves: the range ends where it starts, never before it.
+    struct Empty { int spotDmx, groups, valveDmx, kolvo; const char* spots; const char* valves; } cases[] = {
+        {0, 0, 0, 0, "ADR DMX свет от 0 до 0", "ADR DMX Клапана от 0 до 0"},
+        {40, 0, 300, 0, "ADR DMX свет от 40 до 40", "ADR DMX Клапана от 300 до 300"},
+        {40, 1, 300, 1, "ADR DMX свет от 40 до 42", "ADR DMX Клапана от 300 до 300"},
+    };
+    for (const Empty& e : cases) {
+        t->SpotDmx[1] = uint16_t(e.spotDmx);
+        t->SpotGroups[1] = uint8_t(e.groups);
+        t->ValveDmx[1] = uint16_t(e.valveDmx);
+        t->Kolvo[1] = uint8_t(e.kolvo);
+        got = BuildReport(*t, "/tmp/a.a3d");
+        EXPECT_EQ(got[28], e.spots);
+        EXPECT_EQ(got[30], e.valves);
+    }
 
     auto empty = NewTable();
     empty->Kolvo[5] = 3;   // no type: not reported
