@@ -39,6 +39,22 @@ long long OverlapArea(const Box& a, const Box& b) {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+size_t ScreenIndexOf(const Box& frame, std::span<const Box> screens) {
+    const int cx = frame.x + frame.width / 2, cy = frame.y + frame.height / 2;
+    for (size_t k = 0; k < screens.size(); ++k) {
+        const Box& s = screens[k];
+        if (cx >= s.x && cx < s.right() && cy >= s.y && cy < s.bottom()) return k;
+    }
+    size_t best = 0;
+    long long most = 0;
+    for (size_t k = 0; k < screens.size(); ++k)
+        if (const long long shared = OverlapArea(frame, screens[k]); shared > most) {
+            best = k;
+            most = shared;
+        }
+    return best;
+}
+
 Box KeepInside(Box frame, const Box& screen, bool shrink) {
     if (shrink) {
         frame.width = std::min(frame.width, screen.width);

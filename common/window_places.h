@@ -9,6 +9,7 @@
 // wholly on the screen.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -30,6 +31,11 @@ struct FrameMargins {
 
 // Pixels two boxes share.
 long long OverlapArea(const Box& a, const Box& b);
+
+// The screen a frame belongs to, as an index into `screens` (the primary first): the one that
+// holds its centre, else the one it shares most with, else the primary. A window on a second
+// screen that is there stays on it; one whose screen is gone comes to the primary.
+size_t ScreenIndexOf(const Box& frame, std::span<const Box> screens);
 
 // The nearest place of `frame` wholly inside `screen`, same size; along an axis where it is
 // larger than the screen, at the screen's start. With `shrink`, a frame larger than the screen

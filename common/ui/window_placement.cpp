@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 namespace spirelo {
 
 namespace {
@@ -13,6 +15,12 @@ std::optional<QRect>& Override() {
     static std::optional<QRect> area;
     return area;
 }
+
+std::optional<FrameMargins>& OverrideMargins() {
+    static std::optional<FrameMargins> margins;
+    return margins;
+}
+
 
 // Watches a window from its show until its frame is known, a few seconds at most.
 class FrameWatch : public QObject {
@@ -61,23 +69,41 @@ private:
 }  // namespace
 
 void OverrideAvailableGeometry(std::optional<QRect> area) { Override() = area; }
+void OverrideFrameMargins(std::optional<FrameMargins> margins) { OverrideMargins() = margins; }
 
 Box AvailableArea(const Box& frame) {
     if (Override()) return ToBox(*Override());
-    QScreen* screen = QGuiApplication::screenAt(QPoint(frame.x + frame.width / 2, frame.y + frame.height / 2));
-    if (!screen) screen = QGuiApplication::screenAt(QPoint(frame.x, frame.y));
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? ToBox(screen->availableGeometry()) : frame;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return frame;
+    QList<QScreen*> screens{primary};
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != primary) screens << s;
+    std::vector<Box> boxes;
+    for (QScreen* s : screens) boxes.push_back(ToBox(s->geometry()));
+    return ToBox(screens[qsizetype(ScreenIndexOf(frame, boxes))]->availableGeometry());
 }
 
 Box AvailableArea(const QWidget* window) {
-    return AvailableArea(window ? ToBox(window->frameGeometry()) : Box{});
+    return window ? AvailableArea(FrameOf(window)) : AvailableArea();
+}
+
+Box AvailableArea() {
+    if (Override()) return ToBox(*Override());
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? ToBox(primary->availableGeometry()) : Box{};
 }
 
 FrameMargins MarginsOf(const QWidget* window) {
     if (!window) return {};
+    if (OverrideMargins()) return *OverrideMargins();
     const QRect f = window->frameGeometry(), g = window->geometry();
     return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+Box FrameOf(const QWidget* window) {
+    if (!window) return {};
+    const FrameMargins m = MarginsOf(window);
+    return {window->x(), window->y(), window->width() + m.across(), window->height() + m.down()};
 }
 
 void ApplyFrame(QWidget* window, const Box& frame, const FrameMargins& m, bool resize) {
@@ -89,11 +115,21 @@ void ApplyFrame(QWidget* window, const Box& frame, const FrameMargins& m, bool r
 }
 
 void KeepOnScreen(QWidget* window) {
-    if (!window) return;
+    if (!window || LeftToWindowManager(window)) return;
     const FrameMargins m = MarginsOf(window);
-    const Box frame = ToBox(window->frameGeometry());
-    const Box inside = KeepInside(frame, AvailableArea(window));
-    if (inside != frame) ApplyFrame(window, inside, m, false);
+    const Box frame = FrameOf(window);
+    const bool resizable = window->minimumSize() != window->maximumSize();
+    const Box inside = KeepInside(frame, AvailableArea(frame), resizable);
+    if (inside != frame) ApplyFrame(window, inside, m, inside.width != frame.width || inside.height != frame.height);
+}
+
+bool LeftToWindowManager(const QWidget* window) {
+    return window && (window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
+}
+
+void PlaceOnScreen(QWidget* window) {
+    KeepOnScreen(window);
+    WhenFramed(window, [window] { KeepOnScreen(window); });
 }
 
 void WhenFramed(QWidget* window, std::function<void()> again) {

@@ -934,7 +934,7 @@ void TFormUSB_COM::showEvent(QShowEvent* event) {
     if (!centred_ && screen()) {
         centred_ = true;
         move(screen()->availableGeometry().center() - rect().center());
-        spirelo::KeepOnScreen(this);
+        spirelo::PlaceOnScreen(this);
     }
     FormShow();
 }

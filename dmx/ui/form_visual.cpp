@@ -122,7 +122,7 @@ void TFormVisual::FormCreate() {
     if (created_) return;
     created_ = true;
     move(10, 100);
-    spirelo::KeepOnScreen(this);
+    spirelo::PlaceOnScreen(this);
     SetTimerEnabled(tmrRepaint, true);
     CountLengForm(0);
 }

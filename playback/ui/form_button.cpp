@@ -1,16 +1,15 @@
 #include "playback/ui/form_button.h"
 
 #include "common/ui/qt_helpers.h"
+#include "common/ui/window_placement.h"
 #include "core/show_data.h"
 #include "platform/program_paths.h"
 #include "playback/show_buttons.h"
 #include "playback/ui/form_sound.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 using namespace spirelo;
 
@@ -84,12 +83,7 @@ void TFormButton::createControls() {
 }
 
 void TFormButton::FormCreate() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const int W = full.width(), H = full.height();
     setWindowTitle("CREATED PROGRAMMS");
-    move(0, 0);
-    resize(W, H);
 
     QFont numberFont = font();
     numberFont.setPointSize(14);
@@ -98,19 +92,14 @@ void TFormButton::FormCreate() {
     nameFont.setPointSize(10);
     nameFont.setBold(true);
     for (int i = 0; i < kShowButtons; ++i) {
-        const ShowButtonGeometry g = ShowButtonAt(W, H, i);
         auto* shape = new ShowButtonShape(this);
-        shape->setGeometry(g.shape.x, g.shape.y, g.shape.w, g.shape.h);
         auto* picture = new ShowButtonPicture(this);
-        picture->setGeometry(g.picture.x, g.picture.y, g.picture.w, g.picture.h);
         if (!picture->load(PictureFile(i))) picture->hide();
         auto* number = new QLabel(QString::number(i + 1), this);
         number->setFont(numberFont);
-        number->move(g.numberX, g.numberY);
         number->resize(number->sizeHint());
         auto* name = new QLabel(this);
         name->setFont(nameFont);
-        name->move(g.nameX, g.nameY);
         for (QWidget* w : std::initializer_list<QWidget*>{shape, picture, number, name}) {
             w->setProperty("Tag", i);
             w->setToolTip(QString("Button%1").arg(i + 1));
@@ -122,11 +111,38 @@ void TFormButton::FormCreate() {
         ButtonNumberLabels[i] = number;
         ButtonNameLabels[i] = name;
     }
+    fillScreen();
+    spirelo::WhenFramed(this, [this] { fillScreen(); });
     ReadShowNames();
     if (ShowDataInstance().ProgramFlags[4]) {
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
         show();
     }
+}
+
+// The frame covers the screen, title bar and borders included, as the window's place and size
+// were the screen's: under a window manager they come out of the client, not off the screen.
+void TFormButton::fillScreen() {
+    if (spirelo::LeftToWindowManager(this)) return;
+    spirelo::ApplyFrame(this, spirelo::AvailableArea(), spirelo::MarginsOf(this), true);
+    layOutButtons();
+}
+
+// The buttons fill the client, whatever the frame left of the screen.
+void TFormButton::layOutButtons() {
+    for (int i = 0; i < kShowButtons; ++i) {
+        if (!ButtonShapes[i]) continue;
+        const ShowButtonGeometry g = ShowButtonAt(width(), height(), i);
+        ButtonShapes[i]->setGeometry(g.shape.x, g.shape.y, g.shape.w, g.shape.h);
+        ButtonImages[i]->setGeometry(g.picture.x, g.picture.y, g.picture.w, g.picture.h);
+        ButtonNumberLabels[i]->move(g.numberX, g.numberY);
+        ButtonNameLabels[i]->move(g.nameX, g.nameY);
+    }
+}
+
+void TFormButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOutButtons();
 }
 
 void TFormButton::FormDestroy() {

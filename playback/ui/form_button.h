@@ -28,10 +28,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    void fillScreen();
+    void layOutButtons();
 };
 
 // A button body: a rounded rectangle with a navy outline.

@@ -683,6 +683,7 @@ void TFormSound::FormCreate() {
 // project's next save.
 void TFormSound::placeOnScreen() {
     auto place = [this] {
+        if (spirelo::LeftToWindowManager(this)) return;
         ShowData& d = ShowDataInstance();
         const spirelo::FrameMargins m = spirelo::MarginsOf(this);
         const spirelo::Box saved{d.ProgramOptions[9], d.ProgramOptions[8], width() + m.across(), height() + m.down()};

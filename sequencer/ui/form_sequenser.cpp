@@ -521,8 +521,7 @@ void TFormSequenser::FormCreate() {
     // before the first show, so the window manager puts the frame there and the place kept is
     // the one restored (no creep by a title bar at every start).
     move(d.ProgramOptions[7], d.ProgramOptions[6]);
-    spirelo::KeepOnScreen(this);
-    spirelo::WhenFramed(this, [this] { spirelo::KeepOnScreen(this); });
+    spirelo::PlaceOnScreen(this);
 
     // Shown at start when asked for.
     if (d.ProgramFlags[2]) show();

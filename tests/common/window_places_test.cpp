@@ -106,6 +106,27 @@ TEST(SavedPlaces, StayWhereTheyFitAndAreMovedJustOntoTheScreenWhereNot) {
     EXPECT_EQ(SavedFrame(500, 500, 1000, 1010, screen, kTitleBar, false), (Box{278, 0, 1002, 1034}));
 }
 
+// Two screens side by side, the primary first: a window stays on the screen that holds it, one
+// across both goes to the screen holding its centre, one on a screen that is gone to the primary.
+TEST(SavedPlaces, AWindowBelongsToTheScreenItIsOn) {
+    const Box screens[] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    struct Case { Box frame; size_t want; } cases[] = {
+        {{100, 100, 400, 300}, 0},
+        {{1500, 200, 400, 300}, 1},      // on the second screen
+        {{1200, 100, 400, 300}, 1},      // across both, its centre on the second
+        {{1000, 100, 400, 300}, 0},      // across both, its centre on the first
+        {{1300, 1000, 400, 300}, 1},     // centre below both: the one it shares most with
+        {{3500, 100, 400, 300}, 0},      // a screen that is gone: the primary
+        {{-600, 1200, 400, 300}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenIndexOf(c.frame, screens), c.want) << Text(c.frame);
+
+    // Kept where it is on the second screen; moved just onto it where partly off.
+    const Box on{1500, 200, 400, 300}, off{3000, 900, 400, 300};
+    EXPECT_EQ(KeepInside(on, screens[ScreenIndexOf(on, screens)]), on);
+    EXPECT_EQ(KeepInside(off, screens[ScreenIndexOf(off, screens)]), (Box{2800, 780, 400, 300}));
+}
+
 TEST(FreeSpace, TheLargestBoxLeftAndNoneOnACoveredScreen) {
     const Box screen{0, 0, 100, 100};
     const Box lShape[] = {{0, 0, 100, 20}, {0, 20, 60, 40}};

@@ -1,5 +1,6 @@
 // The layout parameter window beside the running main window: edits through key events, saves
 // that keep what was not edited, the report and notes texts, the diagram and its printout.
+#include "common/ui/window_placement.h"
 #include "platform/message_service.h"
 #include "platform/program_paths.h"
 #include "platform/termination_signals.h"
@@ -43,6 +44,8 @@ protected:
         PrintDialog::SetAnswerer(nullptr);
         FileDialog::SetAnswerer(nullptr);
         deleteWindows();
+        OverrideFrameMargins(std::nullopt);
+        OverrideAvailableGeometry(std::nullopt);
         SharedSection::unlink(section);
         ProgramFolderTest::TearDown();
     }
@@ -117,6 +120,21 @@ TEST_F(FormSetTest, SteppingThroughCollectorsChangesNothing) {
     ASSERT_TRUE(FormSet->SaveFile());
     EXPECT_EQ(bytes(path), before);
     EXPECT_TRUE(messages->log.empty());
+}
+
+// The window's first place (500, 500) hangs off a 1280x1024 screen: under a window manager its
+// frame, title bar and all, is moved onto the screen, at its own size.
+TEST_F(FormSetTest, ItsFrameComesWholeOntoTheScreen) {
+    OverrideAvailableGeometry(QRect(0, 0, 1280, 1024));
+    OverrideFrameMargins(FrameMargins{1, 24, 1, 1});
+    createWindows(writeLayout("preset.a3d", FillPresetLayout));
+    const QSize client = FormSet->size();
+    FormSet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormSet));
+    QApplication::processEvents();
+    EXPECT_EQ(FormSet->size(), client);
+    EXPECT_EQ(FrameOf(FormSet), (Box{1280 - client.width() - 2, 1024 - client.height() - 25, client.width() + 2,
+                                     client.height() + 25}));
 }
 
 TEST_F(FormSetTest, TypingGoesThroughTheKeyFilter) {

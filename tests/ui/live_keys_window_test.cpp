@@ -1,6 +1,7 @@
 // The Keyboard page, the scene input panel and the show button panel as windows: keys reach
 // the live keys once and never from text fields, the panel and the tiles swap, the input panel's
 // close box returns to play mode, and the show buttons start their shows with or without pictures.
+#include "common/ui/window_placement.h"
 #include "core/show_data.h"
 #include "platform/message_service.h"
 #include "platform/program_paths.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,9 +227,7 @@ TEST_F(LiveKeysWindow, ShowButtonsFillTheScreenAndStartTheirShows) {
     d.AquelMode = 3;
     FormButton = new TFormButton();
     FormButton->FormCreate();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(FormButton->size(), screen.size());
-    EXPECT_EQ(FormButton->pos(), QPoint(0, 0));
+    EXPECT_EQ(FrameOf(FormButton), AvailableArea()) << "the screen the windows are laid out for";
     EXPECT_EQ(FormButton->windowTitle(), "CREATED PROGRAMMS");
     EXPECT_EQ(FormButton->ButtonNameLabels[1]->text(), "Show1");
     EXPECT_EQ(FormButton->ButtonNameLabels[3]->text(), "");

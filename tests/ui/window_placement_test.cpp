@@ -7,7 +7,9 @@
 #include "platform/program_paths.h"
 #include "playback/modes.h"
 #include "playback/show_tick.h"
+#include "playback/ui/form_button.h"
 #include "playback/ui/form_sound.h"
+#include "sequencer/ui/form_sequenser.h"
 #include "ui/program_folder_test.h"
 
 #include <QCheckBox>
@@ -39,7 +41,12 @@ struct Placement : test::ProgramFolderTest<> {
         FormSound = nullptr;
         delete FormVisual;
         FormVisual = nullptr;
+        delete FormSequenser;
+        FormSequenser = nullptr;
+        delete FormButton;
+        FormButton = nullptr;
         OverrideAvailableGeometry(QRect(0, 0, 1280, 1024));   // as main() set it
+        OverrideFrameMargins(std::nullopt);
         ProgramFolderTest::TearDown();
     }
 };
@@ -76,4 +83,47 @@ TEST_F(Placement, TheDmxMonitorOpensAtItsPlace) {
     FormVisual = new TFormVisual();
     FormVisual->FormCreate();
     EXPECT_EQ(FormVisual->pos(), QPoint(100, 150));
+}
+
+// Under a window manager a window's frame is its client with a title bar and borders: the frame,
+// not only the client, comes onto the screen, and a fixed-size window keeps its size.
+TEST_F(Placement, AFramedWindowComesWholeOntoTheScreen) {
+    const FrameMargins titleBar{1, 24, 1, 1};
+    OverrideFrameMargins(titleBar);
+    ShowData& d = ShowDataInstance();
+    d.ProgramOptions[7] = 1280 - 853;   // the client alone would end at the screen's corner
+    d.ProgramOptions[6] = 1024 - 595;
+    FormSequenser = new TFormSequenser;
+    FormSequenser->FormCreate();
+    EXPECT_EQ(FormSequenser->size(), QSize(853, 595));
+    EXPECT_EQ(FrameOf(FormSequenser), (Box{1280 - 855, 1024 - 620, 855, 620}));
+
+    // Full screen, the window manager's: left where it put the window; back to normal, it comes
+    // onto the screen again.
+    FormVisual = new TFormVisual();
+    FormVisual->FormCreate();
+    FormVisual->move(1500, 0);   // a move would end the full screen: first
+    FormVisual->setWindowState(Qt::WindowFullScreen);
+    KeepOnScreen(FormVisual);
+    EXPECT_EQ(FormVisual->pos(), QPoint(1500, 0));
+    FormVisual->setWindowState(Qt::WindowNoState);
+    KeepOnScreen(FormVisual);
+    EXPECT_EQ(FrameOf(FormVisual).right(), 1280);
+}
+
+// The show panel fills the screen frame and all: its buttons share the client that is left.
+TEST_F(Placement, TheShowPanelsFrameFillsTheScreen) {
+    const FrameMargins titleBar{1, 24, 1, 1};
+    OverrideFrameMargins(titleBar);
+    FormButton = new TFormButton();
+    FormButton->FormCreate();
+    EXPECT_EQ(FrameOf(FormButton), (Box{0, 0, 1280, 1024}));
+    EXPECT_EQ(FormButton->size(), QSize(1278, 999));
+    const QRect client = FormButton->rect();
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_TRUE(client.contains(FormButton->ButtonShapes[i]->geometry())) << "button " << i + 1;
+        EXPECT_TRUE(FormButton->ButtonShapes[i]->geometry().contains(FormButton->ButtonImages[i]->geometry()));
+    }
+    EXPECT_EQ(FormButton->ButtonShapes[11]->geometry(), QRect(3 * 319 + 10, 2 * 333 + 10, 223, 233))
+        << "a quarter and a third of the client each";
 }

@@ -221,6 +221,7 @@ void TFormMain::FormCreate() {
 // controller's windows. Worked out again once the window manager has drawn the frame.
 void TFormMain::placeOnScreen(const VisualiserSettings& set) {
     auto place = [this, saved = set.mainFormSaved, b = set.mainForm] {
+        if (LeftToWindowManager(this)) return;
         const FrameMargins m = MarginsOf(this);
         const Box frame =
             saved ? SavedFrame(b.left, b.top, b.width, b.height, AvailableArea(Box{b.left, b.top, b.width, b.height}), m, true)

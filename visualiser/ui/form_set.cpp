@@ -263,7 +263,7 @@ void TFormSet::FormCreate() {
     int top = int(ini.readInteger("FormSet", "Top", 500));
     ini.readInteger("FormSet", "Kollectors", 1);   // read as before; the selector starts at 1
     move(left, top);
-    spirelo::KeepOnScreen(this);
+    spirelo::PlaceOnScreen(this);
     ScrollBarNomberKollectors->setValue(1);
     VisualiserInstance().CurrentCollector = 1;
     std::string path = FormMain->StartLayoutPath();
