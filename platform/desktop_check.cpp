@@ -12,6 +12,14 @@ std::string RequestedPlatform(int argc, char** argv, const char* environmentValu
     return environmentValue ? environmentValue : "";
 }
 
+std::string DisplayArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view a = argv[i] ? argv[i] : "";
+        if ((a == "-display" || a == "--display") && argv[i + 1]) return argv[i + 1];
+    }
+    return {};
+}
+
 bool PlatformNeedsDesktop(const std::string& platform) {
     std::string_view rest = platform;
     while (!rest.empty()) {

@@ -8,6 +8,10 @@ namespace spirelo {
 // The window platform asked for: the -platform argument, else QT_QPA_PLATFORM ("" for the default).
 std::string RequestedPlatform(int argc, char** argv, const char* environmentValue);
 
+// The X display a -display (or --display) argument names, as Qt's xcb platform reads it; "" when
+// there is none.
+std::string DisplayArgument(int argc, char** argv);
+
 // True when the platform (a ';' list, each name maybe followed by ":options") can only run on a
 // desktop: the default, xcb or wayland. Explicit others (offscreen, minimal, vnc ...) run anywhere.
 bool PlatformNeedsDesktop(const std::string& platform);

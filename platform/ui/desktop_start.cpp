@@ -70,7 +70,8 @@ std::unique_ptr<QApplication> StartOnDesktop(int& argc, char** argv, const char*
     gLine = NoDesktopLine(name, StartedAs(argc, argv, name));
     gDesktopPlatform = PlatformNeedsDesktop(RequestedPlatform(argc, argv, std::getenv("QT_QPA_PLATFORM")));
     auto set = [](const char* v) { return v && *v; };
-    gDisplayNamed = set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY"));
+    gDisplayNamed = set(std::getenv("DISPLAY")) || set(std::getenv("WAYLAND_DISPLAY")) ||
+                    !DisplayArgument(argc, argv).empty();
     if (gDesktopPlatform && !gDisplayNamed) EndWithLine(gLine);
 
     std::vector<Held> held;

@@ -90,8 +90,9 @@ struct Program {
         ::chown(dir.path().c_str(), uid, gid);
     }
 
-    // The test's environment less `drop`, plus `add`.
-    void start(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
+    // The test's environment less `drop`, plus `add`; `args` after the program's name.
+    void start(const std::vector<std::string>& drop, const std::vector<std::string>& add,
+               std::vector<std::string> args = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string kv = *e;
@@ -121,8 +122,10 @@ struct Program {
             std::vector<char*> envp;
             for (auto& kv : env) envp.push_back(kv.data());
             envp.push_back(nullptr);
-            char* argv[] = {exe.data(), nullptr};
-            ::execve(exe.c_str(), argv, envp.data());
+            std::vector<char*> argv{exe.data()};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execve(exe.c_str(), argv.data(), envp.data());
             _exit(127);
         }
     }
@@ -298,15 +301,34 @@ TEST(Programs, GlimmoraEndsAtOnceOnASecondSigtermDuringACloseThatHangs) {
     EXPECT_TRUE(IniFile(p.file("Glimmora.ini")).hasKey("SavePos", "Zoom"));
 }
 
+// -display names the X display in place of DISPLAY, as the man pages say: each starts there and
+// ends on SIGTERM as always.
+TEST(Programs, EachStartsOnTheDisplayThatDashDisplayNames) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display to name (run under xvfb-run)";
+    for (const char* name : {"Spirelo", "Glimmora"}) {
+        SCOPED_TRACE(name);
+        Program p(name);
+        p.start(kNoDesktop, {"LIBGL_ALWAYS_SOFTWARE=1"}, {"-display", display});
+        const std::string ini = p.file(std::string(name) + ".ini");
+        ASSERT_TRUE(WaitUntil([&] { return IniFile(ini).readInteger("AreaCount", "CountOpen", 0) == 2; }, 30))
+            << p.output();
+        ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
+        ASSERT_TRUE(p.ended(30)) << p.output();
+        EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.output();
+    }
+}
+
 TEST(Programs, WithoutADesktopEachSaysSoAndExitsWithOne) {
     for (const char* name : {"Spirelo", "Glimmora"}) {
-        // No display named at all, and one named that nobody serves.
-        for (const std::string& display : {std::string(), std::string("DISPLAY=:31999")}) {
+        // No display named at all, and one named that nobody serves, in DISPLAY or by -display.
+        for (const std::string& display : {std::string(), std::string("DISPLAY=:31999"), std::string("-display :31999")}) {
             SCOPED_TRACE(std::string(name) + " " + display);
             Program p(name);
-            std::vector<std::string> add;
-            if (!display.empty()) add.push_back(display);
-            p.start(kNoDesktop, add);
+            std::vector<std::string> add, args;
+            if (display.rfind("DISPLAY=", 0) == 0) add.push_back(display);
+            if (display.rfind("-display", 0) == 0) args = {"-display", ":31999"};
+            p.start(kNoDesktop, add, args);
             ASSERT_TRUE(p.ended(30)) << p.output();
             ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status) << "\n" << p.output();
             EXPECT_EQ(WEXITSTATUS(p.status), 1);

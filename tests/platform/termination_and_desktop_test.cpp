@@ -96,6 +96,16 @@ TEST(DesktopCheck, ThePlatformArgumentOutranksTheEnvironment) {
     EXPECT_EQ(RequestedPlatform(3, withLongArg, nullptr), "offscreen");
     EXPECT_EQ(RequestedPlatform(2, dangling, "xcb"), "xcb");
     EXPECT_EQ(RequestedPlatform(1, withArg, nullptr), "");
+
+    // -display names the X display in place of DISPLAY, as Qt's xcb platform reads it.
+    char display[] = "-display", longDisplay[] = "--display", name[] = ":7";
+    char* named[] = {prog, display, name, nullptr};
+    char* longNamed[] = {prog, flag, value, longDisplay, name, nullptr};
+    char* noName[] = {prog, display, nullptr};
+    EXPECT_EQ(DisplayArgument(3, named), ":7");
+    EXPECT_EQ(DisplayArgument(5, longNamed), ":7");
+    EXPECT_EQ(DisplayArgument(2, noName), "");
+    EXPECT_EQ(DisplayArgument(3, withArg), "");
 }
 
 TEST(DesktopCheck, TheLineSaysWhatIsMissingAndHowToRunOnAVirtualScreen) {
