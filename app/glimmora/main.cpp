@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     FormHelp = new TFormHelp;
     FormHelp->FormCreate();
     FormMain->show();
+    if (!FormMain->ViewDraws()) {
+        DestroyVisualiserWindows();
+        return 1;
+    }
     signalEnd.mainLoopStarts();
     int rc = app->exec();
 

@@ -284,6 +284,31 @@ TEST(Programs, SpireloLeavesTheWireDarkAtEveryEnd) {
     }
 }
 
+// Without OpenGL (the offscreen platform, as a service without a display may start it) Glimmora
+// ends where its 3D view is first shown, on the demo's layout: one line, status 1, and the
+// settings its close and its layout window's end save.
+TEST(Programs, GlimmoraWithoutOpenGLSaysSoInOneLineAndEndsWithOne) {
+    Program p("Glimmora");
+    fs::copy_file(fs::path(SPIRELO_BIN_DIR) / "Spirelo", p.file("Spirelo"));
+    ASSERT_EQ(RunToEnd({fs::path(SPIRELO_BIN_DIR) / "demo-show", p.dir / "show", p.dir / "bin"}, {}, p.dir / "demo.txt"), 0)
+        << Slurp(p.dir / "demo.txt");
+    ASSERT_FALSE(IniFile(p.file("Glimmora.ini")).hasKey("SavePos", "Heading"));
+    p.start(kNoDesktop, kOffscreen);
+    ASSERT_TRUE(p.ended(30)) << p.output();
+    ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status) << "\n" << p.output();
+    EXPECT_EQ(WEXITSTATUS(p.status), 1);
+    const std::string out = p.output();
+    const std::string line = "Glimmora: the 3D view found no OpenGL on the \"offscreen\" platform; run it on a desktop, "
+                             "or on a virtual one: xvfb-run -a " + p.exe + "\n";
+    const size_t at = out.find(line);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("Glimmora:", at + 1), std::string::npos) << "one line\n" << out;
+    IniFile ini(p.file("Glimmora.ini"));
+    EXPECT_TRUE(ini.hasKey("SavePos", "Heading")) << Slurp(p.file("Glimmora.ini"));   // the main window's close
+    EXPECT_TRUE(ini.hasKey("FormSet", "Kollectors")) << Slurp(p.file("Glimmora.ini"));   // the layout window's end
+    EXPECT_EQ(ini.readString("File", "LastFile", ""), p.dir / "show/demo.a3d");
+}
+
 TEST(Programs, GlimmoraEndsAtOnceOnASecondSigtermDuringACloseThatHangs) {
     Program p("Glimmora");
     std::vector<std::string> add = kOffscreen;

@@ -6,12 +6,14 @@
 #include "common/ui/window_placement.h"
 #include "platform/message_service.h"
 #include "platform/program_paths.h"
+#include "platform/termination_signals.h"
 #include "visualiser/layout_file.h"
 #include "visualiser/ui/form_help.h"
 #include "visualiser/ui/form_set.h"
 #include "visualiser/ui/gl_view.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QShowEvent>
 
 #include <chrono>
@@ -369,8 +371,26 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 }
 
 void TFormMain::showEvent(QShowEvent* e) {
+    // The view has tried to make its OpenGL context by now (its own show came first), and the
+    // window is not on the screen yet.
+    if (!shownOnce_ && glView && !glView->isValid()) noOpenGL_ = true;
     shownOnce_ = true;
     QMainWindow::showEvent(e);
+}
+
+bool TFormMain::ViewDraws() {
+    if (!noOpenGL_) return true;
+    // Qt would crash drawing the view without a context: never drawn.
+    hide();
+    if (EndingOnSignal()) return true;   // the signal's close ends the program as at any start
+    close();
+    const QStringList args = QCoreApplication::arguments();
+    const QString program = args.isEmpty() ? QStringLiteral("Glimmora") : args.first();
+    std::fprintf(stderr,
+                 "Glimmora: the 3D view found no OpenGL on the \"%s\" platform; run it on a desktop, or on a "
+                 "virtual one: xvfb-run -a %s\n",
+                 qPrintable(QGuiApplication::platformName()), qPrintable(program));
+    return false;
 }
 
 void TFormMain::FormClose() {

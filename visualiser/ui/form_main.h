@@ -87,6 +87,10 @@ public:
     bool LiveDataConnected() const { return section_.isOpen(); }
     // The layout path that the settings named at start (LayoutFileName holds only a loaded one).
     const std::string& StartLayoutPath() const { return startLayoutPath_; }
+    // After the first show: false when the 3D view got no OpenGL to draw with. The window is then
+    // hidden before anything is drawn and, unless a stop signal is ending the program already,
+    // closed (settings and notes saved) with one line that says why.
+    bool ViewDraws();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -112,6 +116,7 @@ private:
     spirelo::FormBounds startBounds_;
     bool startBoundsSaved_ = false;
     bool shownOnce_ = false;
+    bool noOpenGL_ = false;
     std::string closeSaveFailure_;
 };
 
