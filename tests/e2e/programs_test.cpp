@@ -698,4 +698,14 @@ TEST(Programs, DemoShowWritesTheSettingsWhereTheProgramsInTheFolderReadThem) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(scratch / "empty")) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"Spirelo"});
+
+    // A show folder that cannot be made, or a file in its place: the folder is named.
+    struct Case { std::string folder, why; } cases[] = {
+        {scratch / "gone/show", "the folder cannot be made: No such file or directory"},
+        {scratch / "empty/Spirelo", "not a folder"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunToEnd({tool, c.folder}, {}, scratch / "demo.txt"), 1);
+        EXPECT_EQ(Slurp(scratch / "demo.txt"), "demo-show: " + c.folder + ": " + c.why + "\n");
+    }
 }

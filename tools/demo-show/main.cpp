@@ -16,8 +16,10 @@
 #include "platform/program_paths.h"
 #include "visualiser/layout_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -114,7 +116,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    ::mkdir(argv[1], 0755);
+    // A folder that could not be made is named, not the first file that would have gone in it.
+    if (::mkdir(argv[1], 0755) != 0 && errno != EEXIST) {
+        const int made = errno;
+        Fail(Absolute(argv[1]), std::string("the folder cannot be made: ") + std::strerror(made));
+        return 1;
+    }
+    if (struct stat st{}; ::stat(argv[1], &st) != 0 || !S_ISDIR(st.st_mode)) {
+        Fail(Absolute(argv[1]), "not a folder");
+        return 1;
+    }
     const std::string show = Absolute(argv[1]);
 
     if (std::string err = demo::WriteDemoMusic(show + "/demo.mp3", kSongSeconds); !err.empty())
