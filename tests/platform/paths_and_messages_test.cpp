@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -440,9 +441,19 @@ TEST(ProgramPaths, AReadOnlyProgramFolderIsPassedOverWithItsNotice) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(out[0]);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", (t / "ro").c_str(), "tmpfs", MS_RDONLY, "mode=0700,size=64k") != 0)
+        // What stood in the way goes to the parent as the skip's reason.
+        auto cannot = [&](const char* what) {
+            const int err = errno;
+            std::string why = what;
+            if (err == EINVAL && why.find("private") != std::string::npos) why += " (/ is no mount point, as in a chroot)";
+            why += std::string(": ") + std::strerror(err);
+            if (::write(out[1], why.data(), why.size()) < 0) ::_exit(3);
             ::_exit(77);
+        };
+        if (::unshare(CLONE_NEWNS) != 0) cannot("no mount namespace of its own");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) cannot("the mounts cannot be made private");
+        if (::mount("tmpfs", (t / "ro").c_str(), "tmpfs", MS_RDONLY, "mode=0700,size=64k") != 0)
+            cannot("no read-only tmpfs can be mounted");
         ::setenv("XDG_CONFIG_HOME", (t / "cfg").c_str(), 1);
         const std::string folder = BesideProgramFolderOf(t / "ro", "spirelo");
         const std::string said = folder + "\n" + TakeFolderNotice("spirelo");
@@ -457,7 +468,7 @@ TEST(ProgramPaths, AReadOnlyProgramFolderIsPassedOverWithItsNotice) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount can be made here (needs root)";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no read-only mount can be made here: " << said;
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(said.substr(0, said.find('\n')), t / "cfg/spirelo/");
     EXPECT_NE(said.find("program folder " + t / "ro/ not used: it cannot be written (Read-only file system)"),
