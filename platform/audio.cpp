@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "platform/audio_decoder.h"
 #include "platform/audio_internal.h"
 #include "platform/heard_clock.h"
+#include "platform/output_clock.h"
 
 namespace spirelo {
 
@@ -58,6 +60,14 @@ std::int64_t NowNs() {
 }
 
 void LogLine(const std::string& text) { std::fprintf(stderr, "audio: %s\n", text.c_str()); }
+
+std::atomic<void (*)(const std::string&)> gNoteWriter{nullptr};
+
+// A line that also goes to the program's own log.
+void LogNote(const std::string& text) {
+    LogLine(text);
+    if (auto write = gNoteWriter.load()) write(text);
+}
 
 constexpr std::size_t kHistoryFrames = 65536;   // decoded frames kept for levels and spectra
 constexpr std::size_t kTimelineSize = 512;       // periods of device-to-source mapping (about 5 s)
@@ -219,6 +229,14 @@ struct Channel {
 
 enum class Mode { None, Alsa, Null, Manual };
 
+// Source frames per output frame; direct: no resampling.
+double ChannelSpeed(const Channel& c, std::uint32_t outRate, bool* direct) {
+    float f = c.freq.load();
+    if (!(f > 0)) f = static_cast<float>(c.rate);
+    *direct = c.rate == outRate && f == static_cast<float>(c.rate);
+    return *direct ? 1.0 : static_cast<double>(f) / outRate;
+}
+
 // The output thread must keep the device fed whatever else the machine runs: real-time
 // priority where the system allows it (an rtprio limit, or root); otherwise it stays as it was.
 void RaiseOutputPriority() {
@@ -262,9 +280,10 @@ public:
     std::uint64_t heardBase = 0;
     std::int64_t baseNs = 0;
     bool interpolate = false;
-    bool capAtHanded = true;   // a device cannot have played more than it got; the null output's
-                               // clock runs on even when its thread is late, and it catches up
+    bool onNullClock = false;   // the null output runs: nullClock says what is heard
+    NullOutputClock nullClock{44100, 441};
     std::uint64_t lastHeard = 0;
+    std::function<std::int64_t()> testClock;   // set only while the output is stopped
 
     // ---- handles (tableMutex) ----
     std::mutex tableMutex;
@@ -274,24 +293,25 @@ public:
     std::atomic<float> master{1.0f};
     std::atomic<std::uint32_t> waveGain{0xFFFFFFFFu};
 
+    std::int64_t now() const { return testClock ? testClock() : NowNs(); }
+
     std::uint64_t heard() {
+        const std::int64_t t = now();
         std::lock_guard<std::mutex> lock(clockMutex);
-        return heardLocked(NowNs());
+        return heardLocked(t);
     }
+    // A device cannot have played more than it got.
     std::uint64_t heardLocked(std::int64_t now) {
-        std::uint64_t h = heardBase;
-        if (interpolate && now > baseNs) {
-            double ahead = static_cast<double>(now - baseNs) * 1e-9 * rate.load();
-            h += static_cast<std::uint64_t>(ahead);
-        }
-        if (capAtHanded) {
+        std::uint64_t h;
+        if (onNullClock) {
+            h = nullClock.Heard(now, handed);
+        } else {
+            h = heardBase;
+            if (interpolate && now > baseNs) {
+                double ahead = static_cast<double>(now - baseNs) * 1e-9 * rate.load();
+                h += static_cast<std::uint64_t>(ahead);
+            }
             h = std::min(h, handed);
-        } else if (h > handed + rate.load() / 4) {
-            // The null output stalled for long (a stopped process, a suspended machine): go on
-            // from what was mixed, as a device does after an under-run, rather than jumping
-            // ahead and decoding the gap in a burst.
-            heardBase = h = std::max(handed, lastHeard);
-            baseNs = now;
         }
         h = std::max(h, lastHeard);
         lastHeard = h;
@@ -414,11 +434,8 @@ public:
             c.seekPending = false;
             if (!c.dec->seek(c.seekTarget)) c.dec->seek(c.length);
         }
-        float f = c.freq.load();
-        if (!(f > 0)) f = static_cast<float>(c.rate);
-        double speed = static_cast<double>(f) / outRate;
-        bool direct = (c.rate == outRate && f == static_cast<float>(c.rate));
-        if (direct) speed = 1.0;
+        bool direct = false;
+        const double speed = ChannelSpeed(c, outRate, &direct);
         if (!direct && c.src && std::abs(c.srcRatio - 1.0 / speed) > 1e-12) c.srcRatio = 1.0 / speed;
         if (direct && (c.fifo.size() / 2 > c.fifoPos || c.inPos * 2 < c.inBuf.size())) {
             // Leaving the resampler: drop what it still holds and go on from the heard cursor.
@@ -452,13 +469,7 @@ public:
     void mix(std::int16_t* out, std::size_t frames) {
         std::uint32_t outRate = rate.load();
         acc.assign(frames * 2, 0.0f);
-        // The peak scan's idle-priority thread also takes the table lock: rather than wait on
-        // it, mix with the previous period's list (a channel started just now joins a period later).
-        if (std::unique_lock<std::mutex> lock(tableMutex, std::try_to_lock); lock.owns_lock()) {
-            active.clear();
-            for (auto& [h, c] : table)
-                if (!c->decodeOnly && c->playing.load()) active.push_back(c);
-        }
+        takeActive();
         for (auto& c : active) render(*c, mixed, frames, outRate);
         std::uint32_t wave = waveGain.load();
         float m = std::clamp(master.load(), 0.0f, 1.0f);
@@ -477,23 +488,60 @@ public:
         mixed += frames;
     }
 
+    // Drops the next `frames` frames unmixed (mixMutex held): each playing channel moves on as
+    // if they had been heard, and decodes its next period from there.
+    void skip(std::size_t frames) {
+        const std::uint32_t outRate = rate.load();
+        takeActive();
+        for (auto& c : active) skipChannel(*c, mixed, frames, outRate);
+        mixed += frames;
+    }
+    void skipChannel(Channel& c, std::uint64_t startFrame, std::size_t frames, std::uint32_t outRate) {
+        std::lock_guard<std::mutex> dlock(c.decodeMutex);
+        std::lock_guard<std::mutex> slock(c.stateMutex);
+        if (!c.statePlaying || c.draining) return;
+        bool direct = false;
+        const double speed = ChannelSpeed(c, outRate, &direct);
+        const double left = static_cast<double>(c.length) - c.srcCursor;
+        const std::size_t moved = left <= 0 ? 0 : static_cast<std::size_t>(std::min(static_cast<double>(frames), left / speed));
+        if (moved > 0) c.pushSegment({startFrame, moved, c.srcCursor, speed});
+        c.srcCursor = std::min(c.srcCursor + moved * speed, static_cast<double>(c.length));
+        if (moved < frames) {
+            c.draining = true;
+            c.endOutFrame = startFrame + moved;
+        }
+        c.seekPending = true;
+        c.seekTarget = static_cast<std::uint64_t>(c.srcCursor);
+        c.resetDecodeSide();
+    }
+    // mixMutex held. The peak scan's idle-priority thread also takes the table lock: rather than
+    // wait on it, go on with the previous period's list (a channel started just now joins a period later).
+    void takeActive() {
+        if (std::unique_lock<std::mutex> lock(tableMutex, std::try_to_lock); lock.owns_lock()) {
+            active.clear();
+            for (auto& [h, c] : table)
+                if (!c->decodeOnly && c->playing.load()) active.push_back(c);
+        }
+    }
+
     std::size_t periodFrames() const { return std::max<std::uint32_t>(1, rate.load() / 100); }
 
     // ---- outputs ----
 
+    // The null output's clock goes on from what was heard last.
     void startNullClock() {
+        const std::int64_t t = now();
         std::lock_guard<std::mutex> lock(clockMutex);
-        std::int64_t now = NowNs();
-        heardBase = heardLocked(now);
-        baseNs = now;
-        interpolate = true;
-        capAtHanded = false;
+        const std::uint64_t h = heardLocked(t);
+        nullClock = NullOutputClock(rate.load(), periodFrames());
+        nullClock.Start(t, h);
+        onNullClock = true;
+        interpolate = false;
     }
 
-    bool waitUntil(std::int64_t deadlineNs) {
+    bool waitFor(std::int64_t ns) {
         std::unique_lock<std::mutex> lock(waitMutex);
-        auto deadline = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs));
-        waitCv.wait_until(lock, deadline, [this] { return stopThread; });
+        waitCv.wait_for(lock, std::chrono::nanoseconds(std::max<std::int64_t>(ns, 0)), [this] { return stopThread; });
         return !stopThread;
     }
     bool stopping() {
@@ -501,32 +549,35 @@ public:
         return stopThread;
     }
 
+    // The null output's thread keeps one period mixed ahead of the monotonic clock; what the
+    // clock passed while the thread could not run is skipped (see NullOutputClock).
     void nullLoop() {
+        RaiseOutputPriority();
         const std::size_t n = periodFrames();
         std::vector<std::int16_t> buf(n * 2);
         while (!stopping()) {
-            std::uint64_t h, queued;
+            const std::int64_t t = now();   // no lock held: a test's clock may hold the thread here
+            NullOutputClock::Next next;
             {
                 std::lock_guard<std::mutex> lock(clockMutex);
-                h = heardLocked(NowNs());
-                queued = handed > h ? handed - h : 0;
+                next = nullClock.Step(t, handed);
             }
-            if (queued < n) {
-                std::lock_guard<std::mutex> m(mixMutex);
-                mix(buf.data(), n);
-                std::lock_guard<std::mutex> lock(clockMutex);
-                handed = mixed;
+            if (next.pausedSeconds > 0) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "the null output stood still for %.1f s; the show goes on from where it was",
+                              next.pausedSeconds);
+                LogNote(text);
+            }
+            if (next.action == NullOutputClock::Action::Wait) {
+                if (!waitFor(next.untilNs - t)) break;
                 continue;
             }
-            // Sleep until less than one period is left queued.
-            std::int64_t deadline;
-            {
-                std::lock_guard<std::mutex> lock(clockMutex);
-                std::uint64_t target = handed - n + 1;
-                double seconds = static_cast<double>(target - std::min(target, heardBase)) / rate.load();
-                deadline = baseNs + static_cast<std::int64_t>(seconds * 1e9);
-            }
-            if (!waitUntil(deadline)) break;
+            std::lock_guard<std::mutex> m(mixMutex);
+            if (next.action == NullOutputClock::Action::Mix) mix(buf.data(), n);
+            else skip(n);
+            std::lock_guard<std::mutex> lock(clockMutex);
+            handed = mixed;
         }
     }
 
@@ -542,7 +593,7 @@ public:
             heardBase = handed;
             baseNs = NowNs();
             interpolate = false;
-            capAtHanded = true;
+            onNullClock = false;
             mode = Mode::Alsa;
         }
         {
@@ -625,7 +676,7 @@ public:
             std::lock_guard<std::mutex> lock(clockMutex);
             heardBase = handed;
             interpolate = false;
-            capAtHanded = true;
+            onNullClock = false;
             mode = Mode::Manual;
             return;
         }
@@ -670,15 +721,16 @@ public:
         manualFail = false;
         std::lock_guard<std::mutex> mixLock(mixMutex);
         active.clear();
+        const std::int64_t t = now();
         std::lock_guard<std::mutex> lock(clockMutex);
-        std::uint64_t h = heardLocked(NowNs());
+        std::uint64_t h = heardLocked(t);
         handed = std::max(handed, mixed);
         heardBase = std::max(h, handed);   // nothing queued survives a stop
         handed = heardBase;
         mixed = std::max(mixed, handed);
         lastHeard = heardBase;
         interpolate = false;
-        capAtHanded = true;
+        onNullClock = false;
     }
 
     void switchManualToNull() {
@@ -1087,6 +1139,14 @@ std::size_t AudioManualAdvance(std::size_t frames, std::vector<std::int16_t>* mi
 }
 
 void AudioManualFailDevice() { E().manualFail = true; }
+
+void AudioSetNoteWriter(void (*write)(const std::string& note)) { gNoteWriter = write; }
+
+void AudioSetTestClock(std::function<std::int64_t()> nowNs) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> life(e.lifeMutex);
+    if (e.mode == Mode::None) e.testClock = std::move(nowNs);
+}
 
 AudioHandle AudioOpenMediaChannel(const std::string& path) {
     Engine& e = E();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,5 +143,14 @@ std::size_t AudioManualAdvance(std::size_t frames, std::vector<std::int16_t>* mi
 // Manual output: the next advance behaves like a lost device; the engine goes on on the null
 // output, with the clock continuing from what was heard.
 void AudioManualFailDevice();
+
+// Where the engine's notes for the operator also go, besides stderr (the program's event log);
+// called on the output's thread. nullptr: stderr only.
+void AudioSetNoteWriter(void (*write)(const std::string& note));
+
+// Tests: the monotonic clock the engine reads, in nanoseconds (nullptr: the system's). Taken only
+// while the output is stopped. The null output's thread calls it holding none of the engine's
+// locks, so a test may hold that thread inside it, as a starved machine would.
+void AudioSetTestClock(std::function<std::int64_t()> nowNs);
 
 }  // namespace spirelo

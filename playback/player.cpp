@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/event_log.h"
 #include "core/text_routines.h"
 #include "platform/audio.h"
 
@@ -19,6 +20,7 @@ void SetPosition(uint32_t h, uint64_t byte) { BASS_ChannelSetPosition(h, byte, B
 }  // namespace
 
 AudioStart StartAudioEngine(ShowClock& c) {
+    AudioSetNoteWriter([](const std::string& note) { WriteLog("Audio", "NullOutput", note); });
     c.AudioReady = 1;
     if ((BASS_GetVersion() >> 16) != 0x0204) {
         c.AudioReady = 0;

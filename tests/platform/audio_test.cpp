@@ -752,7 +752,9 @@ TEST(AudioAlsaOutput, WritesTheMixToTheDefaultDevice) {
 }
 
 // The position read against the time around each read: a read the test made without being
-// held up brackets the play time closely, however loaded the machine.
+// held up brackets the play time closely, however loaded the machine. Fineness is judged on
+// reads made on without a pause until the position moves: on a loaded machine a thread that
+// yields may wait a time slice or more before its next read.
 TEST(AudioNullOutput, RunsInRealTime) {
     AudioSetOutputKind(AudioOutputKind::Null);
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
@@ -767,18 +769,27 @@ TEST(AudioNullOutput, RunsInRealTime) {
     std::uint64_t last = 0;
     std::uint64_t smallestStep = ~0ull;
     double heard = 0, earliest = 0, latest = 0;
-    while (Clock::now() - beforePlay < std::chrono::seconds(30)) {
+    while (Clock::now() - beforePlay < std::chrono::seconds(30) && (heard == 0 || smallestStep >= 1764)) {
         const Clock::time_point a = Clock::now();
         const std::uint64_t p = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
         const Clock::time_point b = Clock::now();
         ASSERT_GE(p, last);
-        if (p > last && last > 0) smallestStep = std::min(smallestStep, p - last);
         last = p;
-        if (p >= 176400 && p < 8 * 176400 && b - a < std::chrono::milliseconds(2)) {
+        if (heard == 0 && p >= 176400 && p < 8 * 176400 && b - a < std::chrono::milliseconds(2)) {
             heard = p / 176400.0;
             earliest = seconds(a - afterPlay);   // the least time it can have played
             latest = seconds(b - beforePlay);    // the most
-            break;
+        }
+        if (p > 0 && smallestStep >= 1764) {
+            const Clock::time_point start = Clock::now();
+            while (Clock::now() - start < std::chrono::milliseconds(5)) {
+                const std::uint64_t q = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+                ASSERT_GE(q, last);
+                if (q == last) continue;
+                if (Clock::now() - start < std::chrono::milliseconds(5)) smallestStep = std::min(smallestStep, q - last);
+                last = q;
+                break;
+            }
         }
         std::this_thread::yield();
     }
