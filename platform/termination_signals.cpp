@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -15,31 +18,53 @@ namespace spirelo {
 namespace {
 
 int gPipe[2] = {-1, -1};
-int gWake[2] = {-1, -1};   // handler -> watcher: the signal that cuts the close short
+// Handler -> watcher: 0 when the first stop signal came, else the signal that cuts the close short.
+int gWake[2] = {-1, -1};
 std::atomic<bool> gEnding{false};
-std::atomic<int> gRequests{0};
+// When the first stop signal arrived (CLOCK_MONOTONIC, ns); 0 before it.
+std::atomic<int64_t> gFirstNs{0};
 std::atomic<void (*)()> gLastAct{nullptr};
-char gLine[160] = "";
-std::atomic<size_t> gLineLength{0};
+char gClosingLine[160] = "";
+char gEndLine[160] = "";
+std::atomic<size_t> gClosingLength{0};
+std::atomic<size_t> gEndLength{0};
 
-static_assert(std::atomic<int>::is_always_lock_free, "the handler counts with a lock-free atomic");
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the handler keeps the time in a lock-free atomic");
+
+int64_t MonotonicNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::max<int64_t>(1, int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec);
+}
+
+void Wake(unsigned char what) {
+    [[maybe_unused]] ssize_t n = ::write(gWake[1], &what, 1);
+}
 
 void OnTerminationSignal(int sig) {
     const int saved = errno;
-    const bool first = gRequests.fetch_add(1) == 0;
-    if (!first && sig != SIGHUP) {
-        const unsigned char s = static_cast<unsigned char>(sig);
-        [[maybe_unused]] ssize_t n = ::write(gWake[1], &s, 1);
-    } else {
+    const int64_t now = MonotonicNs();
+    int64_t first = 0;
+    if (gFirstNs.compare_exchange_strong(first, now)) {
         const char c = 1;
         // A full pipe already holds an end request.
         [[maybe_unused]] ssize_t n = ::write(gPipe[1], &c, 1);
+        Wake(0);
+    } else if (sig != SIGHUP && now - first >= int64_t(kSecondStopAfterMs) * 1000000) {
+        Wake(static_cast<unsigned char>(sig));
     }
     errno = saved;
 }
 
+// Never waits: a pipe that nobody reads any more must not hold the close or the end.
+void Say(const char* line, size_t length) {
+    if (length == 0) return;
+    pollfd p{2, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) [[maybe_unused]] ssize_t w = ::write(2, line, length);
+}
+
 [[noreturn]] void EndAtOnce(int sig) {
-    if (size_t n = gLineLength.load()) [[maybe_unused]] ssize_t w = ::write(2, gLine, n);
+    Say(gEndLine, gEndLength.load());
     if (void (*act)() = gLastAct.load()) act();
     // Ended by the signal itself, as the sender asked.
     ::signal(sig, SIG_DFL);
@@ -52,12 +77,13 @@ void OnTerminationSignal(int sig) {
 }
 
 void Watch() {
-    unsigned char sig = 0;
+    unsigned char what = 0;
     for (;;) {
-        const ssize_t n = ::read(gWake[0], &sig, 1);
-        if (n == 1) EndAtOnce(sig);
-        if (n < 0 && errno == EINTR) continue;
-        return;
+        const ssize_t n = ::read(gWake[0], &what, 1);
+        if (n == 1 && what == 0) Say(gClosingLine, gClosingLength.load());
+        else if (n == 1) EndAtOnce(what);
+        else if (n < 0 && errno == EINTR) continue;
+        else return;
     }
 }
 
@@ -78,6 +104,11 @@ bool StartWatcher() {
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return started;
+}
+
+size_t Line(char (&line)[160], const char* programName, const char* what) {
+    const int n = std::snprintf(line, sizeof line, "%s: %s\n", programName, what);
+    return n > 0 ? std::min(size_t(n), sizeof line - 1) : 0;
 }
 
 }  // namespace
@@ -116,15 +147,17 @@ bool EndingOnSignal() { return gEnding; }
 
 void SetEndingOnSignal(bool ending) {
     gEnding = ending;
-    if (!ending) gRequests = 0;
+    if (!ending) gFirstNs = 0;
 }
 
 void SetImmediateEnd(const char* programName, void (*lastAct)()) {
-    gLineLength = 0;
-    const int n = std::snprintf(gLine, sizeof gLine,
-                                "%s: a second stop signal during the close; ending at once, with what was saved so far\n",
-                                programName ? programName : "");
-    if (programName && n > 0) gLineLength = std::min(size_t(n), sizeof gLine - 1);
+    gClosingLength = 0;
+    gEndLength = 0;
+    if (programName) {
+        gClosingLength = Line(gClosingLine, programName, "closing; a second Ctrl-C ends at once");
+        gEndLength = Line(gEndLine, programName,
+                          "a second stop signal during the close; ending at once, with what was saved so far");
+    }
     gLastAct = lastAct;
 }
 

@@ -12,6 +12,8 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GLIMMORA_ASAN 1
@@ -27,6 +29,22 @@
 // so the driver's own leaks carry its name (tests/lsan-suppressions.txt lets them pass).
 extern "C" int dlclose(void*) { return 0; }
 #endif
+
+namespace {
+bool gEnded = false;
+
+// Qt's X11 platform leaves by exit() when the display goes away: the close runs there as the
+// window's would, with no box; the main window's GL view is left to the gone display.
+void EndOnExit() {
+    if (gEnded || ::gettid() != ::getpid()) return;
+    spirelo::SetEndingOnSignal(true);
+    if (FormMain) FormMain->close();
+    delete FormHelp;
+    FormHelp = nullptr;
+    delete FormSet;
+    FormSet = nullptr;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // The fixed-function drawing needs a compatibility profile, asked for before the application.
@@ -50,14 +68,17 @@ int main(int argc, char** argv) {
     FormSet->FormCreate();
     FormHelp = new TFormHelp;
     FormHelp->FormCreate();
-    FormMain->show();
+    // A stop during the start closes at once: no window is drawn for it.
+    if (!spirelo::EndingOnSignal()) FormMain->show();
     if (!FormMain->ViewDraws()) {
         DestroyVisualiserWindows();
         return 1;
     }
     signalEnd.mainLoopStarts();
+    std::atexit(EndOnExit);
     int rc = app->exec();
 
+    gEnded = true;
     DestroyVisualiserWindows();
     return rc;
 }

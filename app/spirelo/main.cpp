@@ -1,7 +1,7 @@
 // The controller's program block: one instance at a time, the eight windows in their order,
-// the message loop, and an orderly end on the window's close or on SIGINT/SIGTERM/SIGHUP. The
-// fountain is dark at every end: the link's close writes a frame of zeros, and an end cut short
-// by a second signal writes it from the signal watcher.
+// the message loop, and an orderly end on the window's close, on SIGINT/SIGTERM/SIGHUP or when the
+// display goes away. The fountain is dark at every end: the link's close writes a frame of zeros,
+// and an end cut short by a second signal writes it from the signal watcher.
 #include "core/instance_guard.h"
 #include "core/ui/controller_windows.h"
 #include "core/ui/form_maim.h"
@@ -14,10 +14,41 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 const char* const kApplicationTitle = "Programm for dancing fountain";
+
+bool gEnded = false;
+
+// After the main window's close, on every end: the windows' own ends (the link's close darkens the
+// wire) and the guard.
+void EndWindows() {
+    gEnded = true;
+    spirelo::DestroyControllerWindows();
+    spirelo::InstanceGuardInstance().release();
+}
+
+// Qt's X11 platform leaves by exit() when the display goes away (a logout, the X server ended).
+// During the start the wire is darkened only: nothing was changed yet, and a half-made start must
+// not be saved over the settings.
+void DarkenOnExit() {
+    if (!gEnded) spirelo::DarkenOpenLinkNow(1000);
+}
+
+// Once the main loop runs, the close runs there as the window's close would, with no box. Set
+// from then on, so that it runs before the statics the start made are gone.
+void CloseOnExit() {
+    if (gEnded) return;
+    spirelo::DarkenOpenLinkNow(1000);
+    // Another thread's exit() cannot touch the windows.
+    if (::gettid() != ::getpid()) return;
+    spirelo::SetEndingOnSignal(true);
+    if (FormMaim) FormMaim->FormClose();
+    EndWindows();
+}
 
 int ProgramMain(int argc, char** argv) {
     // Before the guard: a start without a desktop ends at once and leaves nothing behind.
@@ -41,6 +72,7 @@ int ProgramMain(int argc, char** argv) {
     if (!spirelo::InstallTerminationSignals())
         std::fprintf(stderr, "Spirelo: SIGINT/SIGTERM/SIGHUP will end the program without saving\n");
     spirelo::SetImmediateEnd("Spirelo", [] { spirelo::DarkenOpenLinkNow(1000); });
+    std::atexit(DarkenOnExit);
 
     QApplication::setApplicationName(QStringLiteral("Spirelo"));
     QApplication::setApplicationVersion(QStringLiteral(SPIRELO_VERSION));
@@ -54,12 +86,13 @@ int ProgramMain(int argc, char** argv) {
     spirelo::CreateControllerWindows();
     QObject::connect(FormMaim, &TFormMaim::closedByUser, app.get(), &QApplication::quit);
 
-    FormMaim->show();
+    // A stop during the start closes at once: no window is drawn for it.
+    if (!spirelo::EndingOnSignal()) FormMaim->show();
     signalEnd.mainLoopStarts();
+    std::atexit(CloseOnExit);
     const int rc = app->exec();
 
-    spirelo::DestroyControllerWindows();
-    guard.release();
+    EndWindows();
     return rc;
 }
 

@@ -9,10 +9,24 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace spirelo {
+
+namespace {
+
+// The tests' hooks, honoured only when the tests turn them on with SPIRELO_TEST_HOOKS=1, so that
+// no variable of a user's environment alone can make a program hang.
+const char* TestHook(const char* name) {
+    const char* on = std::getenv("SPIRELO_TEST_HOOKS");
+    return on && std::strcmp(on, "1") == 0 ? std::getenv(name) : nullptr;
+}
+
+}  // namespace
 
 SignalEnd::SignalEnd(std::function<void()> close, QObject* parent) : QObject(parent), close_(std::move(close)) {
     const int fd = TerminationSignalFd();
@@ -41,6 +55,12 @@ void SignalEnd::AnswerWaitingBoxes() {
 }
 
 void SignalEnd::onSignal() {
+    // Test hook: the window thread busy when the stop comes, before it has taken the signal.
+    static bool held = false;
+    if (const char* ms = TestHook("SPIRELO_SIGNAL_HELD_MS"); ms && !held) {
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    }
     if (!TakeTerminationSignals()) return;
     AnswerWaitingBoxes();
     if (pending_ || closed_) return;
@@ -60,7 +80,7 @@ void SignalEnd::tryClose() {
     closed_ = true;
     close_();
     // Test hook: a close that never returns, as one stuck on a dead disk would.
-    if (const char* hang = std::getenv("SPIRELO_CLOSE_HANGS"); hang && *hang == '1')
+    if (const char* hang = TestHook("SPIRELO_CLOSE_HANGS"); hang && *hang == '1')
         for (;;) ::pause();
 }
 

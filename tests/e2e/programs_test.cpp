@@ -116,8 +116,10 @@ struct Program {
             ::dup2(fd, 2);
             int null = ::open("/dev/null", O_RDONLY);
             ::dup2(null, 0);
-            // Started as from a terminal, even when this test run has SIGHUP ignored (nohup).
+            // Started as from a terminal, even when this test run has SIGHUP ignored (nohup), in a
+            // process group of its own as a terminal's job is.
             ::signal(SIGHUP, SIG_DFL);
+            ::setpgid(0, 0);
             if (runAs != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(runAsGroup) != 0 || ::setuid(runAs) != 0)) _exit(126);
             std::vector<char*> envp;
             for (auto& kv : env) envp.push_back(kv.data());
@@ -235,48 +237,71 @@ bool AnyFull(const DecodedDmxUsbFrame& f) {
     return std::any_of(f.levels + 1, f.levels + 513, [](uint8_t v) { return v == 255; });
 }
 
+// The controller started, its frames recorded in `frames`: on the demo show beside Glimmora, back
+// once a level at 255 reached the wire (`lit`), or on nothing, back once a frame did.
+void StartController(Program& p, const std::string& frames, std::vector<std::string> add, bool lit) {
+    if (lit) {
+        // The demo's settings go beside both programs.
+        fs::copy_file(fs::path(SPIRELO_BIN_DIR) / "Glimmora", p.file("Glimmora"));
+        ASSERT_EQ(std::system(((fs::path(SPIRELO_BIN_DIR) / "demo-show").string() + " " + (p.dir / "show") + " " +
+                               (p.dir / "bin") + " > " + (p.dir / "demo.log") + " 2>&1").c_str()),
+                  0);
+    }
+    add.push_back("SPIRELO_USB=simulated:" + frames);
+    p.start(kNoDesktop, add);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto f = Frames(frames);
+        return !f.empty() && (!lit || AnyFull(f.back()));
+    }, 60)) << (lit ? "no level at 255 reached the wire\n" : "no frame reached the wire\n") << p.output();
+}
+
+std::string Closed(const Program& p) { return IniFile(p.file("Spirelo.ini")).readString("AreaTime", "Closed", ""); }
+
+void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
+
+const char* const kCutShort = "a second stop signal during the close";
+
 }  // namespace
 
 // An interface repeats its last frame: whatever ends the controller while a scene drives pumps
-// and spots at 255, the last frame on the wire is all zeros. A second SIGTERM while the close
-// hangs ends it at once, with the settings that close had saved.
+// and spots at 255, the last frame on the wire is all zeros. A second SIGTERM two seconds into a
+// close that hangs ends it at once, with the settings that close had saved, also when the window
+// thread was busy and never took the first one.
 TEST(Programs, SpireloLeavesTheWireDarkAtEveryEnd) {
-    for (bool hangs : {false, true}) {
-        SCOPED_TRACE(hangs ? "second SIGTERM during a close that hangs" : "SIGTERM");
+    enum Kind { Sigterm, Hangs, HeldBeforeTheClose };
+    for (Kind kind : {Sigterm, Hangs, HeldBeforeTheClose}) {
+        SCOPED_TRACE(kind == Sigterm ? "SIGTERM"
+                     : kind == Hangs ? "second SIGTERM during a close that hangs"
+                                     : "second SIGTERM while the window thread has not taken the first");
         Program p("Spirelo");
-        // The demo's settings go beside both programs.
-        fs::copy_file(fs::path(SPIRELO_BIN_DIR) / "Glimmora", p.file("Glimmora"));
-        ASSERT_EQ(std::system(((fs::path(SPIRELO_BIN_DIR) / "demo-show").string() + " " + (p.dir / "show") + " " + (p.dir / "bin") +
-                               " > " + (p.dir / "demo.log") + " 2>&1").c_str()),
-                  0);
         const std::string frames = p.dir / "frames.bin";
         std::vector<std::string> add = kOffscreen;
-        add.push_back("SPIRELO_USB=simulated:" + frames);
-        if (hangs) add.push_back("SPIRELO_CLOSE_HANGS=1");
-        p.start(kNoDesktop, add);
-        ASSERT_TRUE(WaitUntil([&] {
-            const auto f = Frames(frames);
-            return !f.empty() && AnyFull(f.back());
-        }, 60)) << "no level at 255 reached the wire\n" << p.output();
+        if (kind != Sigterm) add.insert(add.end(), {"SPIRELO_TEST_HOOKS=1", "SPIRELO_CLOSE_HANGS=1"});
+        if (kind == HeldBeforeTheClose) add.push_back("SPIRELO_SIGNAL_HELD_MS=600000");
+        StartController(p, frames, add, true);
 
+        const auto first = Clock::now();
         ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
-        if (hangs) {
-            ASSERT_TRUE(WaitUntil([&] { return !IniFile(p.file("Spirelo.ini")).readString("AreaTime", "Closed", "").empty(); }, 30))
-                << p.output();
-            EXPECT_FALSE(p.ended(0.5)) << "the close was to hang\n" << p.output();
+        if (kind == Hangs) {
+            ASSERT_TRUE(WaitUntil([&] { return !Closed(p).empty(); }, 30)) << p.output();
+        }
+        if (kind != Sigterm) {
+            SleepUntil(first + std::chrono::seconds(2));
+            EXPECT_FALSE(p.ended(0)) << "the close was to hang\n" << p.output();
             ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
         }
         ASSERT_TRUE(p.ended(20)) << "still running after the signal\n" << p.output();
-        if (hangs) {
+        if (kind != Sigterm) {
             ASSERT_TRUE(WIFSIGNALED(p.status)) << p.output();
             EXPECT_EQ(WTERMSIG(p.status), SIGTERM);
-            EXPECT_NE(p.output().find("Spirelo: a second stop signal during the close; ending at once"), std::string::npos)
+            EXPECT_NE(p.output().find(std::string("Spirelo: ") + kCutShort + "; ending at once"), std::string::npos)
                 << p.output();
         } else {
             ASSERT_TRUE(WIFEXITED(p.status)) << p.output();
             EXPECT_EQ(WEXITSTATUS(p.status), 0) << p.output();
         }
-        EXPECT_FALSE(IniFile(p.file("Spirelo.ini")).readString("AreaTime", "Closed", "").empty());
+        EXPECT_NE(p.output().find("Spirelo: closing; a second Ctrl-C ends at once\n"), std::string::npos) << p.output();
+        EXPECT_EQ(Closed(p).empty(), kind == HeldBeforeTheClose);
         const auto f = Frames(frames);
         ASSERT_GE(f.size(), 2u);
         EXPECT_TRUE(AllDark(f.back())) << "the last of " << f.size() << " frames is not dark";
@@ -309,16 +334,67 @@ TEST(Programs, GlimmoraWithoutOpenGLSaysSoInOneLineAndEndsWithOne) {
     EXPECT_EQ(ini.readString("File", "LastFile", ""), p.dir / "show/demo.a3d");
 }
 
+// Signals of one burst are one stop: the sender's own repeat, a terminal's group and a script's
+// forward, `timeout` or a supervisor signalling the process and then its group. The close is
+// whole even while the window thread is busy when they come.
+TEST(Programs, SpireloTakesABurstOfStopSignalsAsOneStop) {
+    const struct {
+        const char* what;
+        std::function<void(pid_t)> send;
+    } cases[] = {
+        {"two SIGTERMs 1 ms apart",
+         [](pid_t pid) {
+             ::kill(pid, SIGTERM);
+             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             ::kill(pid, SIGTERM);
+         }},
+        {"a hundred SIGTERMs at once",
+         [](pid_t pid) {
+             for (int k = 0; k < 100; ++k) ::kill(pid, SIGTERM);
+         }},
+        {"SIGINT to its group, then SIGTERM to it",
+         [](pid_t pid) {
+             ::kill(-pid, SIGINT);
+             ::kill(pid, SIGTERM);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p("Spirelo");
+        const std::string frames = p.dir / "frames.bin";
+        std::vector<std::string> add = kOffscreen;
+        add.insert(add.end(), {"SPIRELO_TEST_HOOKS=1", "SPIRELO_SIGNAL_HELD_MS=1500"});
+        StartController(p, frames, add, false);
+        ASSERT_TRUE(Closed(p).empty());
+        c.send(p.pid);
+        ASSERT_TRUE(p.ended(30)) << "still running after the signals\n" << p.output();
+        ASSERT_TRUE(WIFEXITED(p.status)) << p.output();
+        EXPECT_EQ(WEXITSTATUS(p.status), 0) << p.output();
+        EXPECT_FALSE(Closed(p).empty()) << p.output();
+        EXPECT_EQ(p.output().find(kCutShort), std::string::npos) << p.output();
+    }
+}
+
+// Glimmora on the tests' X display: without OpenGL (offscreen) it would end at its start.
+std::vector<std::string> GlimmoraOnTheDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return {};
+    return {"QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + display, "LIBGL_ALWAYS_SOFTWARE=1"};
+}
+
 TEST(Programs, GlimmoraEndsAtOnceOnASecondSigtermDuringACloseThatHangs) {
+    std::vector<std::string> add = GlimmoraOnTheDisplay();
+    if (add.empty()) GTEST_SKIP() << "needs the tests' virtual screen (DISPLAY)";
     Program p("Glimmora");
-    std::vector<std::string> add = kOffscreen;
-    add.push_back("SPIRELO_CLOSE_HANGS=1");
+    add.insert(add.end(), {"SPIRELO_TEST_HOOKS=1", "SPIRELO_CLOSE_HANGS=1"});
     p.start(kNoDesktop, add);
     ASSERT_TRUE(WaitUntil([&] { return IniFile(p.file("Glimmora.ini")).readInteger("AreaCount", "CountOpen", 0) == 2; }, 30))
         << p.output();
+    const auto first = Clock::now();
     ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
     ASSERT_TRUE(WaitUntil([&] { return IniFile(p.file("Glimmora.ini")).hasKey("SavePos", "Zoom"); }, 30)) << p.output();
-    EXPECT_FALSE(p.ended(0.5)) << "the close was to hang\n" << p.output();
+    SleepUntil(first + std::chrono::seconds(2));
+    EXPECT_FALSE(p.ended(0)) << "the close was to hang\n" << p.output();
     ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
     ASSERT_TRUE(p.ended(20)) << "still running after the second SIGTERM\n" << p.output();
     ASSERT_TRUE(WIFSIGNALED(p.status)) << p.output();
@@ -340,6 +416,23 @@ TEST(Programs, EachStartsOnTheDisplayThatDashDisplayNames) {
             << p.output();
         ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
         ASSERT_TRUE(p.ended(30)) << p.output();
+        EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.output();
+    }
+}
+
+// The hook that makes a close hang is the tests' only: on its own it changes nothing.
+TEST(Programs, TheHangingCloseIsNoUsersSetting) {
+    for (const char* name : {"Spirelo", "Glimmora"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> add = name == std::string("Spirelo") ? kOffscreen : GlimmoraOnTheDisplay();
+        if (add.empty()) continue;
+        add.insert(add.end(), {"SPIRELO_CLOSE_HANGS=1", "SPIRELO_SIGNAL_HELD_MS=600000"});
+        Program p(name);
+        p.start(kNoDesktop, add);
+        const std::string ini = p.file(std::string(name) + ".ini");
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(ini); }, 30)) << p.output();
+        ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
+        ASSERT_TRUE(p.ended(20)) << p.output();
         EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.output();
     }
 }

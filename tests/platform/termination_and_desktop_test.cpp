@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace spirelo;
 
@@ -48,29 +51,54 @@ void LastAct() {
 }
 }  // namespace
 
-// A second SIGINT or SIGTERM while the end is under way ends the process at once, whatever the
-// window thread is doing (here: nothing reads the first request at all).
-TEST(TerminationSignals, ASecondStopSignalEndsAtOnceAfterTheLastAct) {
+namespace {
+struct Sent {
+    int sig;
+    int afterMs;   // after the one before
+};
+}  // namespace
+
+// A second SIGINT or SIGTERM a second or more after the first ends the process at once, whatever
+// the window thread is doing (here: nothing reads the first request at all); sooner ones belong
+// to the first one's burst and are dropped for good, and SIGHUP never cuts the close short.
+TEST(TerminationSignals, OnlyASecondStopASecondOrMoreAfterTheFirstEndsAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string closing = "Spirelo: closing; a second Ctrl-C ends at once\n";
+    const std::string cut = "Spirelo: a second stop signal during the close; ending at once, with what was saved so far\n"
+                            "the last act ran\n";
+    std::vector<Sent> hundred(100, Sent{SIGTERM, 0});
     const struct {
-        int first, second;
-    } cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGINT}, {SIGHUP, SIGTERM}, {SIGTERM, SIGINT}};
+        const char* what;
+        std::vector<Sent> sent;
+        int endsBy;   // 0: the close is left whole
+    } cases[] = {
+        {"two SIGTERMs 1 ms apart", {{SIGTERM, 0}, {SIGTERM, 1}}, 0},
+        {"a hundred at once", hundred, 0},
+        {"SIGINT then SIGTERM", {{SIGINT, 0}, {SIGTERM, 0}}, 0},
+        {"SIGHUP again after a second", {{SIGHUP, 0}, {SIGHUP, 1100}}, 0},
+        {"SIGTERM a second later", {{SIGTERM, 0}, {SIGTERM, 1100}}, SIGTERM},
+        {"SIGINT a second later", {{SIGTERM, 0}, {SIGINT, 1100}}, SIGINT},
+        {"SIGTERM a second after SIGHUP", {{SIGHUP, 0}, {SIGTERM, 1100}}, SIGTERM},
+        // Counted from the first one's arrival, not from the one dropped in between.
+        {"dropped, then one a second after the first", {{SIGTERM, 0}, {SIGTERM, 400}, {SIGTERM, 700}}, SIGTERM},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
-        EXPECT_EXIT(
-            {
-                SetEndingOnSignal(false);
-                ::signal(SIGHUP, SIG_DFL);   // as from a terminal, even when this run has it ignored
-                if (!InstallTerminationSignals()) ::_exit(3);
-                SetImmediateEnd("Spirelo", LastAct);
-                ::raise(c.first);
-                ::raise(c.second);
-                ::alarm(20);   // a watcher that never acts fails the test instead of hanging it
-                for (;;) ::pause();
-            },
-            ::testing::KilledBySignal(c.second),
-            "Spirelo: a second stop signal during the close; ending at once, with what was saved so far\n"
-            "the last act ran");
+        SCOPED_TRACE(c.what);
+        const auto run = [&] {
+            SetEndingOnSignal(false);
+            ::signal(SIGHUP, SIG_DFL);   // as from a terminal, even when this run has it ignored
+            if (!InstallTerminationSignals()) ::_exit(3);
+            SetImmediateEnd("Spirelo", LastAct);
+            for (const Sent& s : c.sent) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(s.afterMs));
+                ::raise(s.sig);
+            }
+            // Long enough past the burst for a dropped signal that was kept to act.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ::_exit(TakeTerminationSignals() && EndingOnSignal() ? 0 : 4);
+        };
+        if (c.endsBy) EXPECT_EXIT(run(), ::testing::KilledBySignal(c.endsBy), "^" + closing + cut + "$");
+        else EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "^" + closing + "$");
     }
 }
 
