@@ -81,6 +81,7 @@ struct Program {
         }
     }
     std::string file(const std::string& name) const { return dir / ("bin/" + name); }
+    std::string bin(const std::string& name) const { return file(name); }
     uid_t runAs = 0;   // another account to run it as (its folder given to it), when not 0
     gid_t runAsGroup = 0;
     void giveTo(uid_t uid, gid_t gid) {
@@ -239,14 +240,17 @@ bool AnyFull(const DecodedDmxUsbFrame& f) {
 
 // The controller started, its frames recorded in `frames`: on the demo show beside Glimmora, back
 // once a level at 255 reached the wire (`lit`), or on nothing, back once a frame did.
+// The demo show in the program's folder, its settings beside both programs.
+void Demo(Program& p) {
+    for (const char* name : {"Spirelo", "Glimmora"})
+        if (!fs::exists(p.file(name))) fs::copy_file(fs::path(SPIRELO_BIN_DIR) / name, p.file(name));
+    ASSERT_EQ(std::system(((fs::path(SPIRELO_BIN_DIR) / "demo-show").string() + " " + (p.dir / "show") + " " +
+                           (p.dir / "bin") + " > " + (p.dir / "demo.log") + " 2>&1").c_str()),
+              0);
+}
+
 void StartController(Program& p, const std::string& frames, std::vector<std::string> add, bool lit) {
-    if (lit) {
-        // The demo's settings go beside both programs.
-        fs::copy_file(fs::path(SPIRELO_BIN_DIR) / "Glimmora", p.file("Glimmora"));
-        ASSERT_EQ(std::system(((fs::path(SPIRELO_BIN_DIR) / "demo-show").string() + " " + (p.dir / "show") + " " +
-                               (p.dir / "bin") + " > " + (p.dir / "demo.log") + " 2>&1").c_str()),
-                  0);
-    }
+    if (lit) Demo(p);
     add.push_back("SPIRELO_USB=simulated:" + frames);
     p.start(kNoDesktop, add);
     ASSERT_TRUE(WaitUntil([&] {
@@ -255,7 +259,10 @@ void StartController(Program& p, const std::string& frames, std::vector<std::str
     }, 60)) << (lit ? "no level at 255 reached the wire\n" : "no frame reached the wire\n") << p.output();
 }
 
-std::string Closed(const Program& p) { return IniFile(p.file("Spirelo.ini")).readString("AreaTime", "Closed", ""); }
+template <class Run>
+std::string Closed(const Run& r) {
+    return IniFile(r.bin("Spirelo.ini")).readString("AreaTime", "Closed", "");
+}
 
 void SleepUntil(Clock::time_point t) { std::this_thread::sleep_until(t); }
 
@@ -436,6 +443,211 @@ TEST(Programs, TheHangingCloseIsNoUsersSetting) {
         EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0) << p.output();
     }
 }
+
+namespace {
+
+// An X server of the test's own on a display it picks itself, so that the test can end it.
+struct OwnDisplay {
+    pid_t pid = -1;
+    std::string name;
+
+    OwnDisplay() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            // The display's number comes back on descriptor 3.
+            if (fds[1] == 3) ::fcntl(3, F_SETFD, 0);
+            else ::dup2(fds[1], 3);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    void end() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~OwnDisplay() {
+        if (pid > 0) ::kill(pid, SIGKILL);
+        end();
+    }
+};
+
+}  // namespace
+
+// The display goes away under both programs (a logout, the X server ended) and Qt leaves by
+// exit(1): the last frame on the wire is all zeros and both have saved their settings.
+TEST(Programs, WhenTheDisplayGoesAwayTheWireGoesDarkAndBothSaveTheirSettings) {
+    OwnDisplay x;
+    ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
+    const std::vector<std::string> onIt = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.name, "LIBGL_ALWAYS_SOFTWARE=1"};
+    Program glimmora("Glimmora");
+    Demo(glimmora);
+    glimmora.start(kNoDesktop, onIt);
+    Program spirelo("Spirelo");
+    const std::string frames = spirelo.dir / "frames.bin";
+    StartController(spirelo, frames, onIt, true);
+    ASSERT_TRUE(WaitUntil([&] { return IniFile(glimmora.file("Glimmora.ini")).readInteger("AreaCount", "CountOpen", 0) == 2; }, 30))
+        << glimmora.output();
+    ASSERT_TRUE(Closed(spirelo).empty());
+    ASSERT_FALSE(IniFile(glimmora.file("Glimmora.ini")).hasKey("FormSet", "Kollectors"));
+
+    x.end();
+    for (Program* p : {&spirelo, &glimmora}) {
+        ASSERT_TRUE(p->ended(30)) << p->output();
+        ASSERT_TRUE(WIFEXITED(p->status)) << "ended by signal " << WTERMSIG(p->status) << "\n" << p->output();
+        EXPECT_EQ(WEXITSTATUS(p->status), 1) << p->output();
+    }
+    EXPECT_FALSE(Closed(spirelo).empty()) << spirelo.output();
+    EXPECT_TRUE(IniFile(glimmora.file("Glimmora.ini")).hasKey("FormSet", "Kollectors")) << glimmora.output();
+    const auto f = Frames(frames);
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_TRUE(AllDark(f.back())) << "the last of " << f.size() << " frames is not dark";
+}
+
+namespace {
+
+// scripts/run started as a terminal starts it: in a session of its own, with the built programs
+// copied into a build folder of the test's own.
+struct RunScript {
+    test::ScratchFolder dir{"spirelo-run"};
+    pid_t pid = -1;
+    int status = 0;
+
+    RunScript() {
+        fs::create_directories(dir / "build/bin");
+        fs::create_directories(dir / "run");
+        ::chmod((dir / "run").c_str(), 0700);
+        for (const char* name : {"Spirelo", "Glimmora", "demo-show"})
+            fs::copy_file(fs::path(SPIRELO_BIN_DIR) / name, dir / ("build/bin/" + std::string(name)));
+    }
+    ~RunScript() {
+        if (pid > 0) ::kill(-pid, SIGKILL);
+        KillLeftOvers();
+        if (pid > 0) ::waitpid(pid, &status, 0);
+    }
+    std::string bin(const std::string& name) const { return dir / ("build/bin/" + name); }
+    std::string output() const { return Slurp(dir / "output.txt"); }
+
+    void start(const std::vector<std::string>& add) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            if (kv.rfind("DISPLAY=", 0) != 0 && kv.rfind("WAYLAND_DISPLAY=", 0) != 0 && kv.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.push_back(kv);
+        }
+        for (const std::string& kv :
+             {std::string("SPIRELO_RUN_BUILT=1"), "BUILD_DIR=" + (dir / "build"), std::string("SPIRELO_AUDIO=null"),
+              "SPIRELO_USB=simulated:" + (dir / "frames.bin"), "XDG_RUNTIME_DIR=" + (dir / "run"),
+              "XDG_CONFIG_HOME=" + (dir / "config"), std::string("LIBGL_ALWAYS_SOFTWARE=1")})
+            env.push_back(kv);
+        env.insert(env.end(), add.begin(), add.end());
+        std::vector<char*> envp;
+        for (auto& kv : env) envp.push_back(kv.data());
+        envp.push_back(nullptr);
+        std::string script = std::string(SPIRELO_SOURCE_DIR) + "/scripts/run";
+        const std::string out = dir / "output.txt";
+        pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+            ::signal(SIGHUP, SIG_DFL);
+            ::signal(SIGINT, SIG_DFL);
+            char* argv[] = {script.data(), nullptr};
+            ::execve(script.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+    }
+    bool ended(double seconds) {
+        return WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid && (pid = -1, true); }, seconds);
+    }
+    // The processes this run started (the programs in sessions of their own, a virtual screen):
+    // each has the run's build folder in its environment.
+    std::vector<pid_t> LeftOvers() const {
+        std::vector<pid_t> left;
+        const std::string mark = "BUILD_DIR=" + (dir / "build");
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string name = e.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string environ;
+            if (!ReadWholeFile(e.path() / "environ", environ)) continue;
+            if (std::string('\0' + environ).find('\0' + mark + '\0') != std::string::npos) left.push_back(std::stoi(name));
+        }
+        return left;
+    }
+    void KillLeftOvers() {
+        for (pid_t p : LeftOvers()) ::kill(p, SIGKILL);
+    }
+};
+
+}  // namespace
+
+// Ctrl-C in the terminal of scripts/run (SIGINT to its group), then the terminal closed (SIGHUP
+// to its group), or the terminal closed alone: both programs end with their settings saved, also
+// when their closes take over a second, and no signal cut a close short. After Ctrl-C the script
+// ends by SIGINT itself, so a loop or a make that called it stops too.
+void StopsOnce(bool desktop) {
+    const char* display = std::getenv("DISPLAY");
+    if (desktop && !(display && *display)) GTEST_SKIP() << "needs the tests' virtual screen (DISPLAY)";
+    const struct {
+        bool interrupt, held;
+    } cases[] = {{true, false}, {true, true}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.interrupt ? "SIGINT, then SIGHUP" : "SIGHUP") + (c.held ? ", closes held" : ""));
+        for (int attempt = 1;; ++attempt) {
+            RunScript run;
+            std::vector<std::string> add;
+            if (desktop) add.push_back(std::string("DISPLAY=") + display);
+            if (c.held) add.insert(add.end(), {"SPIRELO_TEST_HOOKS=1", "SPIRELO_SIGNAL_HELD_MS=1500"});
+            run.start(add);
+            const auto started = [&] {
+                return !Frames(run.dir / "frames.bin").empty() &&
+                       IniFile(run.bin("Glimmora.ini")).readInteger("AreaCount", "CountOpen", 0) == 2;
+            };
+            if (!WaitUntil([&] { return started() || run.ended(0); }, 90) || !started()) {
+                // Two virtual screens started at once may both take one number: try once more.
+                if (!desktop && attempt < 3 && run.output().find("xvfb-run: error") != std::string::npos) continue;
+                FAIL() << "the programs did not start\n" << run.output();
+            }
+            ASSERT_TRUE(Closed(run).empty());
+            if (c.interrupt) {
+                ASSERT_EQ(::kill(-run.pid, SIGINT), 0);
+                if (c.held) std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            }
+            ASSERT_EQ(::kill(-run.pid, SIGHUP), 0);
+            ASSERT_TRUE(run.ended(60)) << "still running\n" << run.output();
+            if (c.interrupt) {
+                EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << "status " << run.status << "\n" << run.output();
+            } else {
+                EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status << "\n" << run.output();
+            }
+            EXPECT_TRUE(run.LeftOvers().empty()) << run.output();
+            EXPECT_FALSE(Closed(run).empty()) << run.output();
+            EXPECT_TRUE(IniFile(run.bin("Glimmora.ini")).hasKey("FormSet", "Kollectors")) << run.output();
+            EXPECT_EQ(run.output().find(kCutShort), std::string::npos) << run.output();
+            break;
+        }
+    }
+}
+
+TEST(Programs, RunScriptOnADesktopEndsBothProgramsWholeOnOneStopFromItsTerminal) { StopsOnce(true); }
+TEST(Programs, RunScriptWithoutADesktopEndsBothProgramsWholeOnOneStopFromItsTerminal) { StopsOnce(false); }
 
 TEST(Programs, WithoutADesktopEachSaysSoAndExitsWithOne) {
     for (const char* name : {"Spirelo", "Glimmora"}) {
