@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -36,6 +37,8 @@ SignalEnd::SignalEnd(std::function<void()> close, QObject* parent) : QObject(par
 }
 
 void SignalEnd::AnswerWaitingBoxes() {
+    // A drag runs a loop of its own until the mouse lets go.
+    QDrag::cancel();
     while (QWidget* popup = QApplication::activePopupWidget()) {
         if (!popup->close()) break;
     }

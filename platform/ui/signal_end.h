@@ -21,7 +21,7 @@ public:
     // run (a signal during the start only answers its boxes).
     void mainLoopStarts() { mainLoop_ = true; }
 
-    // Answers every box, dialog and menu that waits, innermost first.
+    // Answers every box, dialog and menu that waits, innermost first, and cancels a drag.
     static void AnswerWaitingBoxes();
 
 private:
