@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -100,6 +101,31 @@ TEST(TerminationSignals, OnlyASecondStopASecondOrMoreAfterTheFirstEndsAtOnce) {
         if (c.endsBy) EXPECT_EXIT(run(), ::testing::KilledBySignal(c.endsBy), "^" + closing + cut + "$");
         else EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "^" + closing + "$");
     }
+}
+
+// Stderr a full pipe that nobody reads any more (a log reader gone): the watcher's lines are left
+// unsaid rather than waited for, so a second stop still ends the program at once.
+TEST(TerminationSignals, AFullPipeOnStderrHoldsNeitherTheWatcherNorTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (::pipe(fds) != 0) ::_exit(3);
+            ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+            const char fill[4096] = {};
+            while (::write(fds[1], fill, sizeof fill) > 0) {}
+            ::fcntl(fds[1], F_SETFL, 0);
+            ::dup2(fds[1], 2);
+            SetEndingOnSignal(false);
+            if (!InstallTerminationSignals()) ::_exit(3);
+            SetImmediateEnd("Spirelo", nullptr);
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            ::raise(SIGTERM);
+            ::alarm(20);   // a watcher held by the pipe fails the test instead of hanging it
+            for (;;) ::pause();
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST(DesktopCheck, OnlyDesktopPlatformsNeedADisplay) {
