@@ -43,6 +43,8 @@ void TimingLog::record(char kind, int64_t a, int64_t b) {
 }
 
 void TimingLog::flush() {
+    // Two threads can find a flush due at once: their batches are appended in the order taken.
+    std::lock_guard<std::mutex> writing(writeMutex_);
     std::vector<Rec> out;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -30,6 +30,7 @@ private:
     std::vector<Rec> recs_;
     int64_t lastFlushNs_ = 0;
     std::mutex mutex_;
+    std::mutex writeMutex_;   // held from taking a batch until it is appended
 };
 
 }  // namespace spirelo
