@@ -230,14 +230,20 @@ TEST_F(EndToEnd, DemoShowRunsFromMusicToUsbToTheVisualiser) {
     // Each change is checked on the controller's own course of events, which load can slow but
     // not reorder: the tick that played the entry, then the output cycle that publishes it. The
     // show steps and seconds in between are printed only: a starved machine stretches them.
+    // Every entry that makes the change is a candidate: when the show passed over the first, a
+    // later one made it (channel 1 goes to 255 with each colour of full red, not only with red).
     const std::vector<Tick>& ticks = timing.ticks;
     const int64_t lastStep = ticks.empty() ? 0 : ticks.back().step;
-    for (const auto& [what, seen, first, every] :
-         {std::tuple{"first level", firstLevel, demo::kPumpsStartStep, demo::kBeatSteps},
-          std::tuple{"channel 1 at 255", red, demo::kSpotsStartStep, demo::kColourSteps * demo::kColours}}) {
+    std::vector<int64_t> pumpEntries, fullRedEntries;
+    for (int64_t step = demo::kPumpsStartStep; step <= lastStep; step += demo::kBeatSteps) pumpEntries.push_back(step);
+    for (int64_t step = demo::kSpotsStartStep, n = 0; step <= lastStep; step += demo::kColourSteps, ++n)
+        if (demo::kSpotColours[n % demo::kColours][0] == 255) fullRedEntries.push_back(step);
+    for (const auto& [what, seen, first, entries] :
+         {std::tuple{"first level", firstLevel, demo::kPumpsStartStep, pumpEntries},
+          std::tuple{"channel 1 at 255", red, demo::kSpotsStartStep, fullRedEntries}}) {
         int64_t entry = first;
         const Tick* played = nullptr;
-        for (; entry <= lastStep && !(played = TickThatPlayed(ticks, entry)); entry += every) {}
+        for (size_t k = 0; k < entries.size() && !played; ++k) played = TickThatPlayed(ticks, entry = entries[k]);
         const Tick* from = TickAfter(ticks, seen.after);
         const Tick* to = TickAfter(ticks, seen.before);
         ASSERT_TRUE(played && from && to) << "the timing log has no tick that played the " << what

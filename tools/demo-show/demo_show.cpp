@@ -38,13 +38,11 @@ void BuildDemoSequencers(ShowData& d) {
     d.ProgramOptions[9] = 0;
 
     // Spots: eight colours, all spots alike, one scene every half second when played.
-    static const uint8_t colours[kColours][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 200, 0},
-                                                  {255, 0, 255}, {0, 255, 255}, {255, 255, 255}, {255, 96, 0}};
     Name(d.SequencerNames[kSeqSpots], "Spots RGB");
     Mask(d, kSeqSpots, 1, 3 * kSpots);
     for (int scene = 0; scene < kColours; ++scene) {
         for (int s = 0; s < kSpots; ++s)
-            for (int k = 0; k < 3; ++k) d.SequencerStepData[kSeqSpots][scene][3 * s + k] = colours[scene][k];
+            for (int k = 0; k < 3; ++k) d.SequencerStepData[kSeqSpots][scene][3 * s + k] = kSpotColours[scene][k];
         d.SequencerStepWords[kSeqSpots][scene] = 500;
     }
     d.SequencerStepWords[kSeqSpots][kColours] = 3;   // back to the first scene

@@ -25,6 +25,10 @@ inline constexpr int kValvesStartStep = 60; // 3 s
 inline constexpr int kBeatSteps = 10;       // the pumps swap pattern on every beat
 inline constexpr int kColourSteps = 40;     // the spots take the next colour every two seconds
 inline constexpr int kColours = 8;          // and come back to red after the eighth
+// The spots' colours in the order the track plays them (R, G, B).
+inline constexpr unsigned char kSpotColours[kColours][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                                            {255, 200, 0}, {255, 0, 255}, {0, 255, 255},
+                                                            {255, 255, 255}, {255, 96, 0}};
 
 // The visualiser's camera on the demo fountain.
 inline constexpr int kDemoZoom = 22;          // the camera's Zoom is its negative
