@@ -1,13 +1,13 @@
 #include "playback/unsaved_copies.h"
 
 #include "common/file_io.h"
+#include "common/write_access.h"
 #include "core/seq_file.h"
 #include "core/text_routines.h"
 #include "core/track_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,10 +43,8 @@ bool OpenToAll(const std::string& folder) {
 }
 
 std::string UserName(uid_t uid) {
-    struct passwd pw{}, *found = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
-        return found->pw_name;
+    AccountEntry entry;
+    if (SystemAccounts().user(uid, entry) == 0 && !entry.name.empty()) return entry.name;
     return "uid " + std::to_string(uid);
 }
 
